@@ -1,0 +1,100 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSessionManager>
+#include <QTranslator>
+
+#include "Dialogs.h"
+#include "Form.h"
+#include "QtText.h"
+
+namespace platform {
+
+TApplication& Application() {
+  static TApplication application;
+  return application;
+}
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() { DestroyForms(); }
+
+void TApplication::Initialize() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  // The translator lives as long as the program: Qt keeps a pointer to it.
+  auto* translator = new QTranslator(qApp);
+  if (translator->load(QLocale(QLocale::French), "qtbase", "_",
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::SetTitle(const std::string& title) { title_ = title; }
+
+void TApplication::Adopt(TForm* form) {
+  forms_.emplace_back(form);
+  if (!mainForm_) {
+    mainForm_ = form;
+    // The desktop session's request to end asks the main window's close query.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
+                     [this](QSessionManager& manager) {
+                       if (!mainForm_ || !manager.allowsInteraction()) return;
+                       if (mainForm_->CloseQuery()) {
+                         sessionAnswered_ = true;
+                       } else {
+                         manager.cancel();
+                       }
+                     });
+  }
+}
+
+void TApplication::Run() {
+  terminated_ = false;
+  if (mainForm_) mainForm_->Show();
+  if (!terminated_) QApplication::exec();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  QCoreApplication::exit(0);
+}
+
+bool TApplication::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& e) {
+    ShowException(e.what());
+  } catch (...) {
+    ShowException("Erreur inconnue");
+  }
+  return false;
+}
+
+void TApplication::ShowException(const std::string& message) {
+  // The box itself must never let a failure escape into Qt.
+  try {
+    ShowErrorBox(title_, message + ".");
+  } catch (...) {
+  }
+}
+
+void TApplication::DestroyForms() {
+  while (!forms_.empty()) forms_.pop_back();
+  mainForm_ = nullptr;
+}
+
+std::string ProgramFilePath() { return U(QCoreApplication::applicationFilePath()); }
+
+std::string ProgramFileName() {
+  std::string path = ProgramFilePath();
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace platform

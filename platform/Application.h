@@ -1,0 +1,82 @@
+#pragma once
+// The application object: title, form creation (the first form created is the
+// main window), the message loop, the end of the program when the main window
+// closes, and the one guard through which every bound handler runs.
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class TForm;
+
+class TApplication {
+ public:
+  TApplication();
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  // Sets the French locale and loads Qt's French translations (once).
+  static void Initialize();
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title);
+
+  // Creates a form of class T: stores the new object in `ref` first, then runs
+  // its construction, so code run from the form's creation handler reaches the
+  // form through `ref`. The first form created becomes the main window.
+  template <class T>
+  void CreateForm(T*& ref) {
+    void* memory = ::operator new(sizeof(T));
+    ref = static_cast<T*>(memory);
+    try {
+      new (memory) T();
+    } catch (...) {
+      ::operator delete(memory);
+      ref = nullptr;
+      throw;
+    }
+    Adopt(ref);
+  }
+
+  TForm* MainForm() const { return mainForm_; }
+
+  // Shows the main window and dispatches messages until Terminate.
+  void Run();
+  // Ends the message loop.
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // Runs `handler` inside the guard: a failure ends it and is shown in the
+  // standard error box. Returns false when the handler failed.
+  bool Guard(const std::function<void()>& handler);
+  // The standard error box: caption Title, stop icon, one OK button, the
+  // message followed by a full stop.
+  void ShowException(const std::string& message);
+
+  // Destroys every form, last created first.
+  void DestroyForms();
+
+ private:
+  void Adopt(TForm* form);
+  void CommitData();
+
+  std::string title_;
+  TForm* mainForm_ = nullptr;
+  std::vector<std::unique_ptr<TForm>> forms_;
+  bool terminated_ = false;
+  bool sessionAnswered_ = false;
+  friend class TForm;
+};
+
+// The single application object (created on first use).
+TApplication& Application();
+
+// The program file's full path, and its name without directory.
+std::string ProgramFilePath();
+std::string ProgramFileName();
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// Windows-1252, the code page of the editor's text, without Qt: every byte
+// value maps to one Unicode code point and back, so every byte round-trips.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The code point shown for byte b. 0x81, 0x8D, 0x8F, 0x90 and 0x9D, undefined
+// in the code page, map to the C1 controls of the same value.
+char32_t CodePointFromByte(std::uint8_t b);
+
+// The byte of code point c, or `fallback` when the code page has none.
+std::uint8_t ByteFromCodePoint(char32_t c, std::uint8_t fallback = '?');
+
+// True when the code page holds code point c.
+bool IsInCodePage(char32_t c);
+
+// Upper case of one byte, one byte to one byte: a byte whose upper-case letter
+// is outside the code page (or is more than one letter, as for ß) is kept.
+std::uint8_t UpperByte(std::uint8_t b);
+
+// Upper-cases n bytes in place with UpperByte.
+void AnsiUpperBuff(std::uint8_t* buffer, std::size_t n);
+
+// Case-insensitive equality of two byte strings under UpperByte.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
+// UTF-8 text of a byte string (for messages and captions built from text).
+std::string Utf8FromBytes(std::string_view bytes);
+
+}  // namespace platform

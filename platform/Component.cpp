@@ -1,0 +1,103 @@
+#include "Component.h"
+
+#include <QWidget>
+
+#include "Error.h"
+#include "QtText.h"
+
+namespace platform {
+
+const std::string& TValue::AsString() const {
+  if (kind != Kind::String) throw EError("Texte attendu");
+  return text;
+}
+
+int TValue::AsInt() const {
+  if (kind != Kind::Integer) throw EError("Nombre attendu");
+  return static_cast<int>(number);
+}
+
+bool TValue::AsBool() const {
+  if (kind == Kind::Identifier && text == "True") return true;
+  if (kind == Kind::Identifier && text == "False") return false;
+  throw EError("True ou False attendu");
+}
+
+const std::string& TValue::AsIdentifier() const {
+  if (kind != Kind::Identifier) throw EError("Identificateur attendu");
+  return text;
+}
+
+void UnknownProperty(const std::string& property) {
+  throw EError("Propriété inconnue : " + property);
+}
+
+void UnknownEvent(const std::string& event) { throw EError("Événement inconnu : " + event); }
+
+TComponent::TComponent(TForm* owner) : owner_(owner) {}
+TComponent::~TComponent() = default;
+
+void TComponent::SetProperty(const std::string& property, const TValue&) {
+  UnknownProperty(property);
+}
+
+void TComponent::BindEvent(const std::string& event, TNotifyEvent) { UnknownEvent(event); }
+
+void TComponent::AddChild(TComponent* child) {
+  throw EError("Le composant " + name_ + " ne peut contenir " + child->Name());
+}
+
+TControl::TControl(TForm* owner, QWidget* widget) : TComponent(owner), widget_(widget) {}
+
+TControl::~TControl() { delete widget_.data(); }
+
+int TControl::Left() const { return widget_->x(); }
+int TControl::Top() const { return widget_->y(); }
+int TControl::Width() const { return widget_->width(); }
+int TControl::Height() const { return widget_->height(); }
+void TControl::SetLeft(int v) { widget_->move(v, widget_->y()); }
+void TControl::SetTop(int v) { widget_->move(widget_->x(), v); }
+void TControl::SetWidth(int v) { widget_->resize(v, widget_->height()); }
+void TControl::SetHeight(int v) { widget_->resize(widget_->width(), v); }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  widget_->setGeometry(left, top, width, height);
+}
+
+bool TControl::Enabled() const { return widget_->isEnabled(); }
+void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+bool TControl::Visible() const { return !widget_->isHidden(); }
+void TControl::SetVisible(bool visible) { widget_->setVisible(visible); }
+std::string TControl::Hint() const { return U(widget_->toolTip()); }
+void TControl::SetHint(const std::string& hint) { widget_->setToolTip(Q(hint)); }
+
+void TControl::SetFocus() {
+  QWidget* window = widget_->window();
+  if (!window->isActiveWindow()) window->activateWindow();
+  widget_->setFocus(Qt::OtherFocusReason);
+}
+
+bool TControl::Focused() const { return widget_->hasFocus(); }
+
+void TControl::SetProperty(const std::string& property, const TValue& value) {
+  if (property == "Left") SetLeft(value.AsInt());
+  else if (property == "Top") SetTop(value.AsInt());
+  else if (property == "Width") SetWidth(value.AsInt());
+  else if (property == "Height") SetHeight(value.AsInt());
+  else if (property == "Enabled") SetEnabled(value.AsBool());
+  else if (property == "Visible") SetVisible(value.AsBool());
+  else if (property == "Hint") SetHint(value.AsString());
+  else if (property == "TabStop")
+    widget_->setFocusPolicy(value.AsBool() ? Qt::StrongFocus : Qt::NoFocus);
+  else if (property == "TabOrder") value.AsInt();  // creation order already gives the tab order
+  else TComponent::SetProperty(property, value);
+}
+
+void TControl::AddChild(TComponent* child) {
+  auto* control = dynamic_cast<TControl*>(child);
+  if (!control) TComponent::AddChild(child);
+  control->Widget()->setParent(widget_);
+  control->Widget()->show();
+}
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+#pragma once
+// Base classes of the platform's components: a component has a name, takes its
+// settings from a stored form description (SetProperty) and raises named events
+// (BindEvent). Controls own one Qt widget each.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+
+namespace platform {
+
+class TComponent;
+class TForm;
+
+// A handler of an event: receives the component that raised it.
+using TNotifyEvent = std::function<void(TComponent* sender)>;
+
+// One value of a stored form description.
+struct TValue {
+  enum class Kind { String, Integer, Identifier, Set };
+  Kind kind = Kind::String;
+  std::string text;                // String (UTF-8) or Identifier
+  long long number = 0;            // Integer
+  std::vector<std::string> items;  // Set members
+
+  const std::string& AsString() const;
+  int AsInt() const;
+  bool AsBool() const;               // the identifiers True / False
+  const std::string& AsIdentifier() const;
+};
+
+class TComponent {
+ public:
+  explicit TComponent(TForm* owner);
+  virtual ~TComponent();
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& name) { name_ = name; }
+  TForm* Owner() const { return owner_; }
+
+  // Applies one setting of the stored description; throws EError on an
+  // unknown property or a value of the wrong kind.
+  virtual void SetProperty(const std::string& property, const TValue& value);
+  // Connects a named event to an already guarded handler; throws EError on an
+  // unknown event.
+  virtual void BindEvent(const std::string& event, TNotifyEvent handler);
+  // Makes `child` a child of this component (controls inside panels, items in menus).
+  virtual void AddChild(TComponent* child);
+  // Called once every property of the description has been applied.
+  virtual void Loaded() {}
+
+ private:
+  TForm* owner_;
+  std::string name_;
+};
+
+// A visual control: owns its Qt widget.
+class TControl : public TComponent {
+ public:
+  TControl(TForm* owner, QWidget* widget);
+  ~TControl() override;
+
+  QWidget* Widget() const { return widget_; }
+
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void SetLeft(int v);
+  void SetTop(int v);
+  void SetWidth(int v);
+  void SetHeight(int v);
+  void SetBounds(int left, int top, int width, int height);
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  bool Visible() const;
+  void SetVisible(bool visible);
+  std::string Hint() const;
+  void SetHint(const std::string& hint);
+  // Gives the control the keyboard focus, activating its window first.
+  void SetFocus();
+  bool Focused() const;
+
+  void SetProperty(const std::string& property, const TValue& value) override;
+  void AddChild(TComponent* child) override;
+
+ protected:
+  void SetWidget(QWidget* widget) { widget_ = widget; }
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
+// Throws EError("Propriété inconnue : NAME") for a property no class knows.
+[[noreturn]] void UnknownProperty(const std::string& property);
+[[noreturn]] void UnknownEvent(const std::string& event);
+}  // namespace platform

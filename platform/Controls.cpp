@@ -1,0 +1,198 @@
+#include "Controls.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "Error.h"
+#include "Form.h"
+#include "QtText.h"
+
+namespace platform {
+
+// A panel drawn with classic 3D bevels and an optional caption inside its border.
+class PanelWidget : public QWidget {
+ public:
+  QString caption;
+  TBevelCut outer = TBevelCut::bvRaised;
+  TBevelCut inner = TBevelCut::bvNone;
+  int bevelWidth = 1;
+  int borderWidth = 0;
+  TAlignment alignment = TAlignment::taCenter;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QRect r = rect();
+    p.fillRect(r, palette().window());
+    DrawBevel(p, r, outer);
+    r.adjust(borderWidth, borderWidth, -borderWidth, -borderWidth);
+    DrawBevel(p, r, inner);
+    if (caption.isEmpty()) return;
+    Qt::Alignment h = alignment == TAlignment::taLeftJustify   ? Qt::AlignLeft
+                      : alignment == TAlignment::taRightJustify ? Qt::AlignRight
+                                                                : Qt::AlignHCenter;
+    p.setPen(palette().windowText().color());
+    p.drawText(r.adjusted(2, 0, -2, 0), int(h | Qt::AlignVCenter) | Qt::TextSingleLine, caption);
+  }
+
+ private:
+  void DrawBevel(QPainter& p, QRect& r, TBevelCut cut) {
+    if (cut == TBevelCut::bvNone) return;
+    QColor light = palette().light().color();
+    QColor dark = palette().dark().color();
+    QColor topLeft = cut == TBevelCut::bvRaised ? light : dark;
+    QColor bottomRight = cut == TBevelCut::bvRaised ? dark : light;
+    for (int i = 0; i < bevelWidth; ++i) {
+      p.setPen(topLeft);
+      p.drawLine(r.left(), r.top(), r.right(), r.top());
+      p.drawLine(r.left(), r.top(), r.left(), r.bottom());
+      p.setPen(bottomRight);
+      p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+      p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+      r.adjust(1, 1, -1, -1);
+    }
+  }
+};
+
+namespace {
+
+TBevelCut BevelFromName(const std::string& name) {
+  if (name == "bvNone") return TBevelCut::bvNone;
+  if (name == "bvLowered") return TBevelCut::bvLowered;
+  if (name == "bvRaised") return TBevelCut::bvRaised;
+  throw EError("Biseau inconnu : " + name);
+}
+
+TAlign AlignOf(const std::string& name) {
+  if (name == "alNone") return TAlign::alNone;
+  if (name == "alTop") return TAlign::alTop;
+  if (name == "alBottom") return TAlign::alBottom;
+  throw EError("Alignement inconnu : " + name);
+}
+
+}  // namespace
+
+TPanel::TPanel(TForm* owner) : TControl(owner, new PanelWidget), panel_(static_cast<PanelWidget*>(Widget())) {}
+
+std::string TPanel::Caption() const { return U(panel_->caption); }
+
+void TPanel::SetCaption(const std::string& caption) {
+  panel_->caption = Q(caption);
+  panel_->update();
+}
+
+TBevelCut TPanel::BevelOuter() const { return panel_->outer; }
+TAlignment TPanel::Alignment() const { return panel_->alignment; }
+int TPanel::BorderWidth() const { return panel_->borderWidth; }
+
+void TPanel::SetProperty(const std::string& property, const TValue& value) {
+  if (property == "Caption") SetCaption(value.AsString());
+  else if (property == "Align") {
+    TAlign align = AlignOf(value.AsIdentifier());
+    if (Owner()) Owner()->SetControlAlign(this, align);
+  } else if (property == "BevelOuter") panel_->outer = BevelFromName(value.AsIdentifier());
+  else if (property == "BevelInner") panel_->inner = BevelFromName(value.AsIdentifier());
+  else if (property == "BevelWidth") panel_->bevelWidth = value.AsInt();
+  else if (property == "BorderWidth") panel_->borderWidth = value.AsInt();
+  else if (property == "Alignment") {
+    const std::string& a = value.AsIdentifier();
+    if (a == "taLeftJustify") panel_->alignment = TAlignment::taLeftJustify;
+    else if (a == "taCenter") panel_->alignment = TAlignment::taCenter;
+    else if (a == "taRightJustify") panel_->alignment = TAlignment::taRightJustify;
+    else throw EError("Alignement inconnu : " + a);
+  } else TControl::SetProperty(property, value);
+}
+
+std::vector<QPixmap> SplitGlyph(const std::string& resource, int count) {
+  QImage image(":/glyphs/" + Q(resource));
+  if (image.isNull()) throw EError("Image introuvable : " + resource);
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  QRgb transparent = image.pixel(0, image.height() - 1);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == transparent) image.setPixel(x, y, qRgba(0, 0, 0, 0));
+  std::vector<QPixmap> pieces;
+  int width = image.width() / std::max(1, count);
+  for (int i = 0; i < count; ++i)
+    pieces.push_back(QPixmap::fromImage(image.copy(i * width, 0, width, image.height())));
+  return pieces;
+}
+
+TBitBtn::TBitBtn(TForm* owner) : TControl(owner, new QPushButton) {
+  QObject::connect(Button(), &QPushButton::clicked, Button(), [this] { Click(); });
+}
+
+QPushButton* TBitBtn::Button() const { return static_cast<QPushButton*>(Widget()); }
+
+std::string TBitBtn::Caption() const { return U(Button()->text()); }
+void TBitBtn::SetCaption(const std::string& caption) { Button()->setText(Q(caption)); }
+
+void TBitBtn::Click() {
+  if (onClick_) onClick_(this);
+  if (modalResult_ != 0 && Owner()) Owner()->SetModalResult(modalResult_);
+}
+
+void TBitBtn::SetProperty(const std::string& property, const TValue& value) {
+  if (property == "Caption") SetCaption(value.AsString());
+  else if (property == "Glyph") glyph_ = value.AsString();
+  else if (property == "NumGlyphs") numGlyphs_ = value.AsInt();
+  else if (property == "ModalResult") modalResult_ = value.AsInt();
+  else if (property == "Style") {
+    if (value.AsIdentifier() != "bsNew") throw EError("Style inconnu : " + value.text);
+  } else if (property == "Kind") {
+    if (value.AsIdentifier() != "bkCancel") throw EError("Genre inconnu : " + value.text);
+    cancel_ = true;
+    modalResult_ = 2;
+    SetCaption("Annuler");
+    if (glyph_.empty()) glyph_ = "annuler.bmp";
+    numGlyphs_ = 2;
+  } else TControl::SetProperty(property, value);
+}
+
+void TBitBtn::BindEvent(const std::string& event, TNotifyEvent handler) {
+  if (event != "OnClick") UnknownEvent(event);
+  onClick_ = std::move(handler);
+}
+
+void TBitBtn::Loaded() {
+  Button()->setAutoDefault(false);
+  if (!glyph_.empty()) LoadGlyph();
+  if (cancel_) Button()->setShortcut(QKeySequence(Qt::Key_Escape));
+}
+
+void TBitBtn::LoadGlyph() {
+  std::vector<QPixmap> pieces = SplitGlyph(glyph_, numGlyphs_);
+  QIcon icon;
+  icon.addPixmap(pieces[0], QIcon::Normal);
+  icon.addPixmap(pieces.size() > 1 ? pieces[1] : pieces[0], QIcon::Disabled);
+  Button()->setIcon(icon);
+  Button()->setIconSize(pieces[0].size());
+}
+
+TGroupBox::TGroupBox(TForm* owner) : TControl(owner, new QGroupBox), box_(static_cast<QGroupBox*>(Widget())) {}
+
+std::string TGroupBox::Caption() const { return U(box_->title()); }
+
+void TGroupBox::SetProperty(const std::string& property, const TValue& value) {
+  if (property == "Caption") box_->setTitle(Q(value.AsString()));
+  else TControl::SetProperty(property, value);
+}
+
+TCheckBox::TCheckBox(TForm* owner) : TControl(owner, new QCheckBox), check_(static_cast<QCheckBox*>(Widget())) {}
+
+std::string TCheckBox::Caption() const { return U(check_->text()); }
+bool TCheckBox::Checked() const { return check_->isChecked(); }
+void TCheckBox::SetChecked(bool checked) { check_->setChecked(checked); }
+
+void TCheckBox::SetProperty(const std::string& property, const TValue& value) {
+  if (property == "Caption") check_->setText(Q(value.AsString()));
+  else if (property == "Checked") SetChecked(value.AsBool());
+  else TControl::SetProperty(property, value);
+}
+
+}  // namespace platform

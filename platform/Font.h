@@ -1,0 +1,66 @@
+#pragma once
+// TFont: a font object with typeface, height, style and colour. Assignment
+// copies every attribute; the control that owns a font object follows it.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <QFont>
+
+namespace platform {
+
+struct TFontStyles {
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  bool operator==(const TFontStyles&) const = default;
+};
+
+class TFont {
+ public:
+  // Pixels per inch of the designed forms: Size (points) = -Height * 72 / 96.
+  static constexpr int kPixelsPerInch = 96;
+
+  TFont() = default;
+  TFont(const TFont&) = delete;
+  TFont& operator=(const TFont&) = delete;
+
+  // Copies every attribute of `source`.
+  void Assign(const TFont& source);
+
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& name);
+  // Negative: the character height in pixels; positive: the cell height.
+  int Height() const { return height_; }
+  void SetHeight(int height);
+  // Size in points (rounded), derived from Height.
+  int Size() const;
+  void SetSize(int points);
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles style);
+  // 0x00BBGGRR as the colour of the text.
+  std::uint32_t Color() const { return color_; }
+  void SetColor(std::uint32_t color);
+
+  // The Qt font at the designed resolution (pixel size from Height).
+  QFont ToQFont() const;
+  // Takes typeface, size and style from a Qt font.
+  void FromQFont(const QFont& font);
+  // Point size as a real number, for devices of another resolution.
+  double PointSizeF() const;
+
+  // Raised after any attribute changed.
+  std::function<void()> OnChange;
+
+  bool SameAttributes(const TFont& other) const;
+
+ private:
+  void Changed();
+  std::string name_ = "Arial";
+  int height_ = -13;
+  TFontStyles style_;
+  std::uint32_t color_ = 0;  // clWindowText / clBlack
+};
+
+}  // namespace platform

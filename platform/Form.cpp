@@ -1,0 +1,369 @@
+#include "Form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "Application.h"
+#include "FormLoader.h"
+#include "Menus.h"
+#include "Modal.h"
+#include "QtText.h"
+#include "Registry.h"
+
+namespace platform {
+
+// Routes the Qt events a form cares about to it: close, resize of the client
+// area, and menu shortcuts that must win over the focused control's own keys.
+class FormEvents : public QObject {
+ public:
+  explicit FormEvents(TForm* form) : QObject(form->window_), form_(form) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Close:
+        if (watched == form_->window_) {
+          if (!form_->QueryAndClose()) {
+            event->ignore();
+            return true;
+          }
+        }
+        break;
+      case QEvent::Resize:
+        if (watched == form_->client_) form_->Resized();
+        break;
+      case QEvent::ToolTip:
+        if (!form_->showHint_) return true;
+        break;
+      case QEvent::ShortcutOverride:
+        if (form_->menu_ && IsInForm(watched)) {
+          auto* key = static_cast<QKeyEvent*>(event);
+          QKeySequence sequence(key->keyCombination());
+          if (form_->menu_->HasEnabledShortcut(sequence)) {
+            // Not accepted: the menu's shortcut runs instead of the control's own key.
+            event->ignore();
+            return true;
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  bool IsInForm(QObject* object) const {
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget && widget->window() == form_->window_;
+  }
+  TForm* form_;
+};
+
+namespace {
+
+class MainWindow : public QMainWindow {
+ public:
+  MainWindow() { setAttribute(Qt::WA_DeleteOnClose, false); }
+};
+
+class DialogWindow : public QDialog {
+ public:
+  DialogWindow() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {}
+};
+
+
+}  // namespace
+
+TForm::TForm(std::string className, std::string resource)
+    : TControl(nullptr, nullptr), className_(std::move(className)), resource_(std::move(resource)) {}
+
+TForm::~TForm() {
+  // Controls first (their widgets live in the window), last created first.
+  while (!components_.empty()) components_.pop_back();
+  delete window_;
+}
+
+void TForm::CreateWindow(bool dialog) {
+  if (dialog) {
+    window_ = new DialogWindow;
+    client_ = window_;
+  } else {
+    auto* main = new MainWindow;
+    client_ = new QWidget(main);
+    main->setCentralWidget(client_);
+    window_ = main;
+  }
+  window_->setAttribute(Qt::WA_DeleteOnClose, false);
+  // One application-wide filter: it sees the window's events and the shortcut
+  // queries sent to whichever of its controls has the focus.
+  qApp->installEventFilter(new FormEvents(this));
+  SetWidget(window_);
+}
+
+void TForm::LoadDescription() {
+  std::string file = resource_.substr(resource_.find_last_of("/:") + 1);
+  TFormNode root = ParseFormDescription(ReadFormResource(resource_), file);
+  auto fail = [&](int line, const std::string& what) -> void {
+    throw EError(file + ":" + std::to_string(line) + ": " + what);
+  };
+  if (root.className != className_) fail(root.line, "classe " + className_ + " attendue");
+  bool dialog = false;
+  for (const TFormSetting& s : root.settings)
+    if (s.name == "BorderStyle") dialog = s.value.text == "bsDialog";
+  CreateWindow(dialog);
+  SetName(root.name);
+  ApplyProperties(root, this);
+  for (const TFormNode& child : root.children) Build(child, this);
+  if (!menuName_.empty()) {
+    menu_ = dynamic_cast<TMainMenu*>(FindComponent(menuName_));
+    if (!menu_) fail(root.line, "menu inconnu : " + menuName_);
+    static_cast<QMainWindow*>(window_)->setMenuBar(menu_->MenuBar());
+  }
+  for (auto& component : components_) component->Loaded();
+  AlignControls();
+  if (onCreate_) onCreate_(this);
+}
+
+void TForm::Build(const TFormNode& node, TComponent* parent) {
+  std::string file = resource_.substr(resource_.find_last_of("/:") + 1);
+  TComponent* component = nullptr;
+  try {
+    std::unique_ptr<TComponent> created = CreateComponent(node.className, this);
+    component = created.get();
+    component->SetName(node.name);
+    components_.push_back(std::move(created));
+    auto field = fields_.find(node.name);
+    if (field == fields_.end()) throw EError("composant sans champ : " + node.name);
+    field->second(component);
+    parent->AddChild(component);
+  } catch (const EError& e) {
+    std::string what = e.what();
+    if (what.rfind(file + ":", 0) == 0) throw;
+    throw EError(file + ":" + std::to_string(node.line) + ": " + what);
+  }
+  ApplyProperties(node, component);
+  for (const TFormNode& child : node.children) Build(child, component);
+}
+
+TNotifyEvent TForm::GuardedHandler(const std::string& name, int line) {
+  auto found = handlers_.find(name);
+  if (found == handlers_.end()) throw EError("gestionnaire inconnu : " + name);
+  const TNotifyEvent* notify = std::get_if<TNotifyEvent>(&found->second);
+  if (!notify) throw EError("le gestionnaire " + name + " n'a pas la bonne forme");
+  (void)line;
+  TNotifyEvent handler = *notify;
+  return [handler](TComponent* sender) { Application().Guard([&] { handler(sender); }); };
+}
+
+void TForm::ApplyProperties(const TFormNode& node, TComponent* component) {
+  std::string file = resource_.substr(resource_.find_last_of("/:") + 1);
+  for (const TFormSetting& s : node.settings) {
+    try {
+      bool isEvent = s.name.size() > 2 && s.name.compare(0, 2, "On") == 0 &&
+                     s.value.kind == TValue::Kind::Identifier;
+      if (!isEvent) {
+        component->SetProperty(s.name, s.value);
+        continue;
+      }
+      const std::string& handlerName = s.value.text;
+      if (component == this && (s.name == "OnCloseQuery" || s.name == "OnClose")) {
+        auto found = handlers_.find(handlerName);
+        if (found == handlers_.end()) throw EError("gestionnaire inconnu : " + handlerName);
+        if (s.name == "OnCloseQuery") {
+          auto* h = std::get_if<TCloseQueryEvent>(&found->second);
+          if (!h) throw EError("le gestionnaire " + handlerName + " n'a pas la bonne forme");
+          onCloseQuery_ = *h;
+        } else {
+          auto* h = std::get_if<TCloseEvent>(&found->second);
+          if (!h) throw EError("le gestionnaire " + handlerName + " n'a pas la bonne forme");
+          onClose_ = *h;
+        }
+        continue;
+      }
+      component->BindEvent(s.name, GuardedHandler(handlerName, s.line));
+    } catch (const EError& e) {
+      throw EError(file + ":" + std::to_string(s.line) + ": " + e.what());
+    }
+  }
+}
+
+void TForm::SetProperty(const std::string& property, const TValue& value) {
+  if (property == "Caption") SetCaption(value.AsString());
+  else if (property == "ClientWidth") SetClientSize(value.AsInt(), ClientHeight());
+  else if (property == "ClientHeight") SetClientSize(ClientWidth(), value.AsInt());
+  else if (property == "Left") window_->move(value.AsInt(), window_->y());
+  else if (property == "Top") window_->move(window_->x(), value.AsInt());
+  else if (property == "Width" || property == "Height") {
+    // The outer size is the frame's; the client size that follows is what counts.
+    value.AsInt();
+  } else if (property == "Position") {
+    const std::string& p = value.AsIdentifier();
+    if (p == "poScreenCenter") position_ = TPosition::poScreenCenter;
+    else if (p == "poDesigned") position_ = TPosition::poDesigned;
+    else throw EError("Position inconnue : " + p);
+  } else if (property == "BorderStyle") {
+    const std::string& b = value.AsIdentifier();
+    if (b != "bsDialog" && b != "bsSizeable") throw EError("Bordure inconnue : " + b);
+  } else if (property == "Font.Name") {
+    QFont f = window_->font();
+    f.setFamily(Q(value.AsString()));
+    window_->setFont(f);
+  } else if (property == "Font.Height") {
+    QFont f = window_->font();
+    f.setPixelSize(std::abs(value.AsInt()));
+    window_->setFont(f);
+  } else if (property == "Font.Color") {
+    const std::string& c = value.AsIdentifier();
+    if (c != "clWindowText" && c != "clBlack") throw EError("Couleur inconnue : " + c);
+  } else if (property == "Font.Style") {
+    if (value.kind != TValue::Kind::Set || !value.items.empty()) throw EError("Style vide attendu");
+  } else if (property == "ShowHint") showHint_ = value.AsBool();
+  else if (property == "Menu") menuName_ = value.AsIdentifier();
+  else if (property == "Icon") {
+    QIcon icon(":/" + Q(value.AsString()));
+    window_->setWindowIcon(icon);
+  } else if (property == "PixelsPerInch" || property == "TextHeight") {
+    value.AsInt();  // designed at 96 dpi: Qt scales for other screens itself
+  } else TControl::SetProperty(property, value);
+}
+
+void TForm::BindEvent(const std::string& event, TNotifyEvent handler) {
+  if (event == "OnCreate") onCreate_ = std::move(handler);
+  else if (event == "OnResize") onResize_ = std::move(handler);
+  else TControl::BindEvent(event, std::move(handler));
+}
+
+void TForm::AddChild(TComponent* child) {
+  if (auto* control = dynamic_cast<TControl*>(child)) {
+    control->Widget()->setParent(client_);
+    control->Widget()->show();
+  }
+  // Non-visual components (menus, dialogs) only need their owner.
+}
+
+std::string TForm::Caption() const { return U(window_->windowTitle()); }
+void TForm::SetCaption(const std::string& caption) { window_->setWindowTitle(Q(caption)); }
+int TForm::ClientWidth() const { return client_->width(); }
+int TForm::ClientHeight() const { return client_->height(); }
+
+void TForm::SetClientSize(int width, int height) {
+  if (client_ == window_) {
+    window_->setFixedSize(width, height);
+    return;
+  }
+  // The window is the client area plus the menu bar above it.
+  auto* main = static_cast<QMainWindow*>(window_);
+  int menuHeight = main->menuWidget() ? main->menuWidget()->sizeHint().height() : 0;
+  main->resize(width, height + menuHeight);
+  client_->resize(width, height);
+}
+
+void TForm::SetControlAlign(TControl* control, TAlign align) {
+  for (auto& entry : aligned_) {
+    if (entry.first == control) {
+      entry.second = align;
+      return;
+    }
+  }
+  aligned_.emplace_back(control, align);
+}
+
+void TForm::AlignControls() {
+  int top = 0;
+  int bottom = client_->height();
+  int width = client_->width();
+  for (auto& [control, align] : aligned_) {
+    if (align == TAlign::alTop) {
+      control->SetBounds(0, top, width, control->Height());
+      top += control->Height();
+    }
+  }
+  for (auto it = aligned_.rbegin(); it != aligned_.rend(); ++it) {
+    if (it->second == TAlign::alBottom) {
+      bottom -= it->first->Height();
+      it->first->SetBounds(0, bottom, width, it->first->Height());
+    }
+  }
+}
+
+void TForm::Resized() {
+  AlignControls();
+  if (onResize_) onResize_(this);
+}
+
+TComponent* TForm::FindComponent(const std::string& name) const {
+  for (auto& c : components_)
+    if (c->Name() == name) return c.get();
+  return nullptr;
+}
+
+void TForm::Show() {
+  if (position_ == TPosition::poScreenCenter && !centred_) {
+    centred_ = true;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect area = screen->availableGeometry();
+      QSize size = window_->size();
+      window_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void TForm::Hide() { window_->hide(); }
+
+bool TForm::Showing() const { return window_->isVisible(); }
+
+int TForm::ShowModal() {
+  auto* dialog = qobject_cast<QDialog*>(window_);
+  if (!dialog) throw EError("La fenêtre " + Name() + " ne peut être modale");
+  if (position_ == TPosition::poScreenCenter) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect area = screen->availableGeometry();
+      dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
+  }
+  modalResult_ = 0;
+  int result = ExecModal(*dialog);
+  if (modalResult_ == 0) modalResult_ = result;
+  return modalResult_;
+}
+
+void TForm::SetModalResult(int result) {
+  modalResult_ = result;
+  if (auto* dialog = qobject_cast<QDialog*>(window_); dialog && result != 0) dialog->done(result);
+}
+
+void TForm::Close() { window_->close(); }
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (onCloseQuery_ && !Application().Guard([&] { onCloseQuery_(this, canClose); })) return false;
+  return canClose;
+}
+
+bool TForm::QueryAndClose() {
+  TApplication& app = Application();
+  // After the desktop session's request to end was answered, its closing of the
+  // windows must not ask the same question again.
+  bool answered = app.sessionAnswered_ && this == app.MainForm();
+  if (!answered && !CloseQuery()) return false;
+  TCloseAction action = TCloseAction::caHide;
+  if (onClose_ && !app.Guard([&] { onClose_(this, action); })) return false;
+  if (action == TCloseAction::caNone) return false;
+  if (action == TCloseAction::caMinimize) {
+    window_->showMinimized();
+    return false;
+  }
+  if (this == app.MainForm()) app.Terminate();
+  return true;
+}
+
+}  // namespace platform

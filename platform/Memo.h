@@ -1,0 +1,92 @@
+#pragma once
+// TMemo: the multi-line edit control. It presents its text as Windows-1252
+// bytes with CR LF line breaks and positions that count CR LF as two, and hides
+// the paragraph model of the Qt editor underneath completely.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Component.h"
+#include "Font.h"
+
+class QPlainTextEdit;
+
+namespace platform {
+
+class MemoEditor;  // the Qt widget behind the memo
+
+class TMemo;
+
+// The memo's lines as displayed: each piece of a wrapped line is one line; a
+// final empty line is not counted.
+class TMemoLines {
+ public:
+  explicit TMemoLines(const TMemo& memo) : memo_(memo) {}
+  int Count() const;
+  // Line i as displayed (bytes, without line break); the space at a wrap stays
+  // on the line before it.
+  std::string operator[](int i) const;
+  // All lines at once (linear, unlike calling operator[] for each line).
+  std::vector<std::string> All() const;
+
+ private:
+  const TMemo& memo_;
+};
+
+class TMemo : public TControl {
+ public:
+  explicit TMemo(TForm* owner);
+  ~TMemo() override;
+
+  // The whole text: bytes without NUL, line breaks CR LF.
+  std::string Text() const;
+  // Replaces the whole text in one step (one change event); a lone CR or LF
+  // becomes CR LF, a NUL ends the text.
+  void SetText(std::string_view bytes);
+  int GetTextLen() const;
+  // Copies at most size - 1 bytes of the text and a terminating zero into
+  // buffer; returns the number of bytes copied before the zero.
+  int GetTextBuf(char* buffer, int size) const;
+
+  int SelStart() const;
+  // Collapses the selection to a caret at `position` (clamped into the text; a
+  // position inside a CR LF pair moves before it).
+  void SetSelStart(int position);
+  int SelLength() const;
+  // Extends the selection from its start by `length` bytes and scrolls it into view.
+  void SetSelLength(int length);
+  std::string SelText() const;
+  // Replaces the selection with `bytes` and leaves the caret after them.
+  void SetSelText(std::string_view bytes);
+
+  TMemoLines Lines() const { return TMemoLines(*this); }
+
+  void CutToClipboard();
+  void CopyToClipboard();
+  void PasteFromClipboard();
+
+  // The memo's own font object: assigning to it changes the displayed font.
+  TFont& Font() { return *font_; }
+
+  void SetProperty(const std::string& property, const TValue& value) override;
+  void BindEvent(const std::string& event, TNotifyEvent handler) override;
+
+  QPlainTextEdit* Editor() const;
+
+ private:
+  friend class TMemoLines;
+  friend class MemoEditor;
+  void RaiseChange();
+  int LineCount() const;
+  std::string LineAt(int i) const;
+  std::vector<std::string> AllLines() const;
+
+  MemoEditor* editor_;
+  std::unique_ptr<TFont> font_;
+  TNotifyEvent onChange_;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#include "Modal.h"
+
+#include <QDialog>
+
+namespace platform {
+namespace {
+std::deque<TModalAnswer>& Answers() {
+  static std::deque<TModalAnswer> answers;
+  return answers;
+}
+}  // namespace
+
+void PushModalAnswer(TModalAnswer answer) { Answers().push_back(std::move(answer)); }
+int PendingModalAnswers() { return static_cast<int>(Answers().size()); }
+void ClearModalAnswers() { Answers().clear(); }
+
+int ExecModal(QDialog& dialog) {
+  if (!Answers().empty()) {
+    TModalAnswer answer = std::move(Answers().front());
+    Answers().pop_front();
+    return answer(dialog);
+  }
+  return dialog.exec();
+}
+
+}  // namespace platform

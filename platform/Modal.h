@@ -1,0 +1,27 @@
+#pragma once
+// The one seam through which every modal dialog and message box runs, so that a
+// test can answer it with a scripted reply instead of a user.
+#include <deque>
+#include <functional>
+
+class QDialog;
+
+namespace platform {
+
+// A scripted reply: receives the dialog (built and filled in, not shown) and
+// returns its result code as exec() would (QDialog::Accepted / Rejected, or for
+// a message box the TModalResult of the button "pressed").
+using TModalAnswer = std::function<int(QDialog& dialog)>;
+
+// Queues a reply for the next modal dialog run through ExecModal.
+void PushModalAnswer(TModalAnswer answer);
+// Number of replies not yet used (a test checks it is 0 at its end).
+int PendingModalAnswers();
+// Drops every queued reply.
+void ClearModalAnswers();
+
+// Runs `dialog` modally: with the next queued reply when there is one,
+// otherwise with the dialog's own exec().
+int ExecModal(QDialog& dialog);
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+# Shared by ./run and ./test: installs the Debian packages that are missing.
+# Usage: ensure_packages NAME...
+ensure_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installation des paquets manquants : ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# Packages the program needs to build and run.
+BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n fonts-liberation libgl-dev)
+# Packages the tests, benchmarks and fuzz targets add.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth poppler-utils clang libclang-rt-14-dev)
+
+jobs_count() { nproc 2>/dev/null || echo 2; }
