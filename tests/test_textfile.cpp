@@ -1,0 +1,500 @@
+// The text file format: load conversion, load limit, exact saves, failures that
+// touch nothing, and saves that keep permissions, links and the old content.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/Error.h"
+#include "platform/Memo.h"
+#include "textfile/FileAccess.h"
+#include "textfile/TextConvert.h"
+#include "textfile/TextFile.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+const std::string kCannotOpen = "Ne peut ouvrir le fichier ";
+const std::string kCannotCreate = "Ne peut créer le fichier ";
+const std::string kTooLong = "Le texte est supérieur à 32 K";
+const std::string kCannotWrite = "Ne peut écrire le fichier ";
+const std::string kDiskFull = " : espace disque insuffisant";
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "scrivora-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    for (auto& entry : fs::recursive_directory_iterator(path_, ignored))
+      if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadRaw(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteRaw(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  ::chmod(path.c_str(), mode);
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// Every entry under `dir` with its type, mode, owner, inode, link text and
+// content: two equal snapshots mean nothing was touched and nothing left behind.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> entries;
+  for (auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string path = entry.path().string();
+    const struct stat st = StatOf(path);
+    std::ostringstream d;
+    d << std::oct << st.st_mode << std::dec << ' ' << st.st_uid << ':' << st.st_gid << " ino "
+      << st.st_ino << " links " << st.st_nlink;
+    if (S_ISLNK(st.st_mode)) d << " -> " << fs::read_symlink(entry.path()).string();
+    if (S_ISREG(st.st_mode)) d << " [" << ReadRaw(path) << ']';
+    entries[path.substr(dir.size())] = d.str();
+  }
+  return entries;
+}
+
+// The message of the EError that `action` throws, or "" when it throws none.
+std::string FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const platform::EError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// How a forked child runs a save.
+struct ChildSetting {
+  rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE; SIGXFSZ ignored so writes get EFBIG
+  bool asNobody = false;                 // drop root to uid/gid 65534
+};
+
+// Runs `action` in a forked child under `setting`; returns its failure message
+// ("" when it succeeded). The limits never reach the test process itself.
+std::string FailureInChild(const ChildSetting& setting, const std::function<void()>& action) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    std::string result;
+    if (setting.asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      result = "cannot become nobody";
+    } else {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{setting.fileSizeLimit, setting.fileSizeLimit};
+      if (setting.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+      result = FailureOf(action);
+    }
+    const ssize_t written = ::write(pipeFds[1], result.data(), result.size());
+    ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+  }
+  ::close(pipeFds[1]);
+  std::string result;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.append(buffer, n);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  return result;
+}
+
+// Fails the test instead of hanging when a file operation blocks.
+class BlockingGuard {
+ public:
+  BlockingGuard() { ::alarm(10); }
+  ~BlockingGuard() { ::alarm(0); }
+};
+
+// ---------------------------------------------------------------------------
+
+TEST(LoadConversion, BreaksBecomeCrLfAndNulEndsTheText) {
+  struct Row {
+    const char* name;
+    std::string file;
+    std::string text;
+  } rows[] = {
+      {"empty file", "", ""},
+      {"lone LF", "a\nb", "a\r\nb"},
+      {"lone CR", "a\rb", "a\r\nb"},
+      {"CR CR LF is two breaks", "a\r\r\nb", "a\r\n\r\nb"},
+      {"LF CR is two breaks", "a\n\rb", "a\r\n\r\nb"},
+      {"CR LF kept", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"breaks at both ends", "\n\rx\r", "\r\n\r\nx\r\n"},
+      {"only breaks", "\r\n\n\r\r\n", "\r\n\r\n\r\n\r\n"},
+      {"NUL ends the text", "ab\0cd\r\n"s, "ab"},
+      {"NUL first", "\0abc"s, ""},
+      {"NUL between CR and LF", "a\r\0\nb"s, "a\r\n"},
+      {"byte 26 kept, also last", "\x1a" "a\r\nfin\x1a", "\x1a" "a\r\nfin\x1a"},
+      {"tab and high bytes kept", "\t\x80\x81\xa0\xff", "\t\x80\x81\xa0\xff"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ConvertLoadedBytes(row.file), row.text);
+  }
+}
+
+TEST(LoadLimit, AcceptsExactly32758Bytes) {
+  TempDir dir;
+  const std::string largest(kMaxLoadSize, 'x');
+  WriteRaw(dir / "largest.pas", largest);
+  EXPECT_EQ(ReadTextFileBytes(dir / "largest.pas"), largest);
+
+  WriteRaw(dir / "over.pas", largest + "y");
+  EXPECT_EQ(FailureOf([&] { ReadTextFileBytes(dir / "over.pas"); }), kTooLong);
+}
+
+TEST(SaveFormat, FileHoldsExactlyTheTextAndLoadsBackToIt) {
+  struct Row {
+    const char* name;
+    std::string text;
+    size_t length;
+  } rows[] = {
+      {"empty text", "", 0},
+      {"two lines", "abc\r\nde", 7},
+      {"ended by Enter", "abc\r\nde\r\n", 9},
+      {"byte 26 last", "fin\x1a", 4},
+      {"tabs and high bytes", "\tbegin\x80\xe9\xff\r\n", 11},
+  };
+  TempDir dir;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir / "out.pas";
+    ::unlink(path.c_str());
+    WriteTextFileBytes(path, row.text);  // a new file
+    EXPECT_EQ(ReadRaw(path), row.text);
+    WriteTextFileBytes(path, "old contents, longer than some texts\r\n");
+    WriteTextFileBytes(path, row.text);  // replacing a longer file
+    EXPECT_EQ(ReadRaw(path).size(), row.length);
+    EXPECT_EQ(ConvertLoadedBytes(ReadTextFileBytes(path)), row.text);
+  }
+}
+
+TEST(SaveFormat, PascalSourceComesBackByteForByte) {
+  const std::string source = ReadRaw(TestDataPath("accents.pas"));
+  ASSERT_GT(source.size(), 128u);
+  TempDir dir;
+  const std::string loaded = ConvertLoadedBytes(ReadTextFileBytes(TestDataPath("accents.pas")));
+  EXPECT_EQ(loaded, source);
+  WriteTextFileBytes(dir / "copie.pas", loaded);
+  EXPECT_EQ(ReadRaw(dir / "copie.pas"), source);
+}
+
+// Each row prepares a folder and returns the path to work on.
+struct FailureRow {
+  const char* name;
+  std::function<std::string(const TempDir&)> prepare;
+  std::string messagePrefix;
+};
+
+TEST(FileFailures, SaveThatCannotCreateTouchesNothing) {
+  const std::string longName(200, 'n');
+  const FailureRow rows[] = {
+      {"read-only file in a writable folder",
+       [](const TempDir& d) { WriteRaw(d / "lecture.pas", "old\r\n", 0444); return d / "lecture.pas"; },
+       kCannotCreate},
+      {"file with no permission bits",
+       [](const TempDir& d) { WriteRaw(d / "rien.pas", "old\r\n", 0); return d / "rien.pas"; },
+       kCannotCreate},
+      {"read-only file through a symlink",
+       [](const TempDir& d) {
+         WriteRaw(d / "cible.pas", "old\r\n", 0444);
+         ::symlink("cible.pas", (d / "lien.pas").c_str());
+         return d / "lien.pas";
+       },
+       kCannotCreate},
+      {"missing folder, long path kept whole",
+       [&](const TempDir& d) { return d / (longName + "/" + longName + "/unit1.pas"); },
+       kCannotCreate},
+      {"folder as target",
+       [](const TempDir& d) { fs::create_directory(d / "dossier.pas"); return d / "dossier.pas"; },
+       kCannotCreate},
+      {"FIFO as target",
+       [](const TempDir& d) { ::mkfifo((d / "tube.pas").c_str(), 0666); return d / "tube.pas"; },
+       kCannotCreate},
+      {"file used as folder",
+       [](const TempDir& d) { WriteRaw(d / "fichier", "old"); return d / "fichier/unit1.pas"; },
+       kCannotCreate},
+  };
+  for (const FailureRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string path = row.prepare(dir);
+    const auto before = Snapshot(dir.Path());
+    BlockingGuard guard;
+    EXPECT_EQ(FailureOf([&] { WriteTextFileBytes(path, "new text\r\n"); }), row.messagePrefix + path);
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+  }
+}
+
+TEST(FileFailures, LoadOpensOnlyRegularFiles) {
+  const FailureRow rows[] = {
+      {"missing file", [](const TempDir& d) { return d / "absent.pas"; }, kCannotOpen},
+      {"missing folder", [](const TempDir& d) { return d / "absent/unit1.pas"; }, kCannotOpen},
+      {"folder",
+       [](const TempDir& d) { fs::create_directory(d / "dossier.pas"); return d / "dossier.pas"; },
+       kCannotOpen},
+      {"FIFO without writer",
+       [](const TempDir& d) { ::mkfifo((d / "tube.pas").c_str(), 0666); return d / "tube.pas"; },
+       kCannotOpen},
+      {"device", [](const TempDir&) { return "/dev/zero"s; }, kCannotOpen},
+  };
+  for (const FailureRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string path = row.prepare(dir);
+    BlockingGuard guard;
+    EXPECT_EQ(FailureOf([&] { ReadTextFileBytes(path); }), row.messagePrefix + path);
+  }
+}
+
+TEST(AtomicSave, KeepsPermissionBits) {
+  for (mode_t mode : {0600, 0640, 0604, 0755, 02775}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    WriteRaw(dir / "unit1.pas", "old\r\n", mode);
+    WriteTextFileBytes(dir / "unit1.pas", "new\r\n");
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
+    EXPECT_EQ(StatOf(dir / "unit1.pas").st_mode & 07777, mode);
+    EXPECT_EQ(Snapshot(dir.Path()).size(), 1u);  // no temporary file left
+  }
+}
+
+TEST(AtomicSave, KeepsOwnerWhereAllowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  TempDir dir;
+  WriteRaw(dir / "unit1.pas", "old\r\n");
+  ASSERT_EQ(::chown((dir / "unit1.pas").c_str(), 1234, 5678), 0);
+  WriteTextFileBytes(dir / "unit1.pas", "new\r\n");
+  const struct stat st = StatOf(dir / "unit1.pas");
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 5678u);
+  EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
+}
+
+TEST(AtomicSave, SymlinkStaysALinkAndItsTargetIsReplaced) {
+  struct Row {
+    const char* name;
+    std::function<void(const TempDir&)> prepare;  // makes "a/lien.pas"
+    std::string target;                          // the file that receives the text
+  } rows[] = {
+      {"absolute link",
+       [](const TempDir& d) { ::symlink((d / "b/cible.pas").c_str(), (d / "a/lien.pas").c_str()); },
+       "b/cible.pas"},
+      {"relative link into another folder",
+       [](const TempDir& d) { ::symlink("../b/cible.pas", (d / "a/lien.pas").c_str()); },
+       "b/cible.pas"},
+      {"chain of links",
+       [](const TempDir& d) {
+         ::symlink("cible.pas", (d / "b/relais.pas").c_str());
+         ::symlink("../b/relais.pas", (d / "a/lien.pas").c_str());
+       },
+       "b/cible.pas"},
+      {"dangling link creates its target",
+       [](const TempDir& d) { ::symlink("../b/nouveau.pas", (d / "a/lien.pas").c_str()); },
+       "b/nouveau.pas"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    fs::create_directory(dir / "a");
+    fs::create_directory(dir / "b");
+    WriteRaw(dir / "b/cible.pas", "old\r\n", 0640);
+    row.prepare(dir);
+    const std::string linkText = fs::read_symlink(dir / "a/lien.pas");
+
+    WriteTextFileBytes(dir / "a/lien.pas", "new\r\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "a/lien.pas"));
+    EXPECT_EQ(fs::read_symlink(dir / "a/lien.pas").string(), linkText);
+    EXPECT_EQ(ReadRaw(dir / row.target), "new\r\n");
+    EXPECT_EQ(ReadRaw(dir / "a/lien.pas"), "new\r\n");
+    if (row.target == "b/cible.pas") {
+      EXPECT_EQ(StatOf(dir / "b/cible.pas").st_mode & 07777, 0640u);
+    }
+  }
+}
+
+TEST(AtomicSave, HardLinkedFileStaysJoined) {
+  TempDir dir;
+  WriteRaw(dir / "unit1.pas", "a much longer old content\r\nthan the new one\r\n");
+  ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);
+  WriteTextFileBytes(dir / "unit1.pas", "new\r\n");
+  EXPECT_EQ(ReadRaw(dir / "autre.pas"), "new\r\n");
+  EXPECT_EQ(StatOf(dir / "unit1.pas").st_ino, StatOf(dir / "autre.pas").st_ino);
+  EXPECT_EQ(StatOf(dir / "unit1.pas").st_nlink, 2u);
+  EXPECT_EQ(Snapshot(dir.Path()).size(), 2u);
+}
+
+// Root writes anywhere, so folders that refuse the temporary file or its
+// rename are shown by a child that gives up root for nobody.
+TEST(AtomicSave, FileIsWrittenInPlaceWhereItsFolderRefusesAReplacement) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become nobody";
+  struct Row {
+    const char* name;
+    mode_t folderMode;
+  } rows[] = {
+      {"folder not writable", 0755},
+      {"sticky folder, file of another owner", 01777},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), row.folderMode);  // the folder and the file stay root's
+    WriteRaw(dir / "unit1.pas", "old content\r\n", 0666);
+    const ino_t inode = StatOf(dir / "unit1.pas").st_ino;
+    EXPECT_EQ(FailureInChild({.asNobody = true}, [&] { WriteTextFileBytes(dir / "unit1.pas", "new\r\n"); }),
+              "");
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
+    const struct stat st = StatOf(dir / "unit1.pas");
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(Snapshot(dir.Path()).size(), 1u);
+  }
+}
+
+// A full disk, seen through the file size limit: writing past RLIMIT_FSIZE with
+// SIGXFSZ ignored fails with EFBIG exactly where ENOSPC would, for root as for
+// anyone, on any file system, without filling a real disk.
+TEST(AtomicSave, WriteThatCannotCompleteKeepsTheOldFile) {
+  const std::string oldText = "old content\r\n";
+  const std::string newText(5000, 'n');
+  const FailureRow rows[] = {
+      {"regular file",
+       [&](const TempDir& d) { WriteRaw(d / "unit1.pas", oldText, 0640); return d / "unit1.pas"; },
+       kCannotWrite},
+      {"hard-linked file, written in place",
+       [&](const TempDir& d) {
+         WriteRaw(d / "unit1.pas", oldText);
+         ::link((d / "unit1.pas").c_str(), (d / "autre.pas").c_str());
+         return d / "unit1.pas";
+       },
+       kCannotWrite},
+      {"through a symlink",
+       [&](const TempDir& d) {
+         WriteRaw(d / "cible.pas", oldText);
+         ::symlink("cible.pas", (d / "lien.pas").c_str());
+         return d / "lien.pas";
+       },
+       kCannotWrite},
+      {"new file leaves nothing", [](const TempDir& d) { return d / "neuf.pas"; }, kCannotWrite},
+  };
+  for (const FailureRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string path = row.prepare(dir);
+    const auto before = Snapshot(dir.Path());
+    EXPECT_EQ(FailureInChild({.fileSizeLimit = 1000}, [&] { WriteTextFileBytes(path, newText); }),
+              row.messagePrefix + path + kDiskFull);
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Through the memo.
+
+class TextFileMemo : public ::testing::Test {
+ protected:
+  TextFileMemo() : memo(nullptr) {
+    memo.BindEvent("OnChange", [this](platform::TComponent*) { ++changes; });
+  }
+  platform::TMemo memo;
+  int changes = 0;
+  TempDir dir;
+};
+
+TEST_F(TextFileMemo, LoadOfTheSameTextLeavesTheEditorAlone) {
+  memo.SetText("program P;\r\nbegin\r\nend.\r\n");
+  memo.SetSelStart(12);
+  memo.SetSelLength(5);
+  changes = 0;
+  WriteRaw(dir / "p.dpr", "program P;\nbegin\rend.\r\n");  // converts to the same text
+  LoadTextFile(memo, dir / "p.dpr");
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(memo.SelStart(), 12);
+  EXPECT_EQ(memo.SelLength(), 5);
+}
+
+TEST_F(TextFileMemo, LoadReplacesTheTextInOneChange) {
+  memo.SetText("ancien");
+  changes = 0;
+  WriteRaw(dir / "p.pas", "a\nb\rc\0ignored"s);
+  LoadTextFile(memo, dir / "p.pas");
+  EXPECT_EQ(memo.Text(), "a\r\nb\r\nc");
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(TextFileMemo, FailedLoadLeavesTheText) {
+  WriteRaw(dir / "over.pas", std::string(kMaxLoadSize + 1, 'x'));
+  fs::create_directory(dir / "dossier.pas");
+  const std::pair<std::string, std::string> rows[] = {
+      {dir / "over.pas", kTooLong},
+      {dir / "absent.pas", kCannotOpen + dir / "absent.pas"},
+      {dir / "dossier.pas", kCannotOpen + dir / "dossier.pas"},
+  };
+  memo.SetText("texte\r\n");
+  changes = 0;
+  for (const auto& [path, message] : rows) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FailureOf([&] { LoadTextFile(memo, path); }), message);
+    EXPECT_EQ(memo.Text(), "texte\r\n");
+    EXPECT_EQ(changes, 0);
+  }
+}
+
+TEST_F(TextFileMemo, PascalSourceRoundTripsThroughTheEditor) {
+  LoadTextFile(memo, TestDataPath("accents.pas"));
+  SaveTextFile(memo, dir / "copie.pas");
+  EXPECT_EQ(ReadRaw(dir / "copie.pas"), ReadRaw(TestDataPath("accents.pas")));
+
+  memo.SetText("abc\r\nde");
+  SaveTextFile(memo, dir / "copie.pas");
+  EXPECT_EQ(ReadRaw(dir / "copie.pas"), "abc\r\nde");
+}
+
+}  // namespace
