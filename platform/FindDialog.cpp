@@ -1,0 +1,276 @@
+#include "FindDialog.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <utility>
+
+#include "Error.h"
+#include "Form.h"
+#include "QtText.h"
+
+namespace platform {
+namespace {
+
+constexpr std::array<std::pair<const char*, TFindOption>, 13> kOptionNames = {{
+    {"frDown", TFindOption::frDown},
+    {"frFindNext", TFindOption::frFindNext},
+    {"frHideMatchCase", TFindOption::frHideMatchCase},
+    {"frHideWholeWord", TFindOption::frHideWholeWord},
+    {"frHideUpDown", TFindOption::frHideUpDown},
+    {"frMatchCase", TFindOption::frMatchCase},
+    {"frDisableMatchCase", TFindOption::frDisableMatchCase},
+    {"frDisableUpDown", TFindOption::frDisableUpDown},
+    {"frDisableWholeWord", TFindOption::frDisableWholeWord},
+    {"frReplace", TFindOption::frReplace},
+    {"frReplaceAll", TFindOption::frReplaceAll},
+    {"frWholeWord", TFindOption::frWholeWord},
+    {"frShowHelp", TFindOption::frShowHelp},
+}};
+
+// The options named in a set value of a form description.
+TFindOptions OptionsFromValue(const TValue& value) {
+  if (value.kind != TValue::Kind::Set) throw EError("Ensemble attendu");
+  TFindOptions options;
+  for (const std::string& item : value.items) {
+    bool known = false;
+    for (const auto& [name, option] : kOptionNames) {
+      if (item == name) {
+        options.Include(option);
+        known = true;
+      }
+    }
+    if (!known) throw EError("Option inconnue : " + item);
+  }
+  return options;
+}
+
+std::string CutText(std::string_view bytes) {
+  return std::string(bytes.substr(0, TFindDialog::kMaxTextLength));
+}
+
+QPushButton* AddButton(QVBoxLayout* column, const char* caption, const char* name) {
+  auto* button = new QPushButton(QString::fromUtf8(caption));
+  button->setObjectName(QString::fromUtf8(name));
+  column->addWidget(button);
+  return button;
+}
+
+QLineEdit* AddField(QGridLayout* grid, int row, const char* caption, const char* name) {
+  auto* label = new QLabel(QString::fromUtf8(caption));
+  auto* edit = new QLineEdit;
+  edit->setObjectName(QString::fromUtf8(name));
+  edit->setMaxLength(TFindDialog::kMaxTextLength);
+  edit->setMinimumWidth(220);
+  label->setBuddy(edit);
+  grid->addWidget(label, row, 0);
+  grid->addWidget(edit, row, 1);
+  return edit;
+}
+
+}  // namespace
+
+struct TFindDialog::TWidgets {
+  QPointer<QDialog> dialog;
+  QLineEdit* findEdit = nullptr;
+  QLineEdit* replaceEdit = nullptr;
+  QCheckBox* wholeWord = nullptr;
+  QCheckBox* matchCase = nullptr;
+  QGroupBox* direction = nullptr;
+  QRadioButton* up = nullptr;
+  QRadioButton* down = nullptr;
+  QPushButton* findNext = nullptr;
+  QPushButton* replace = nullptr;
+  QPushButton* replaceAll = nullptr;
+  QPushButton* cancel = nullptr;
+
+  // The buttons that search need a text to search for.
+  void UpdateButtons() const {
+    const bool any = !findEdit->text().isEmpty();
+    for (QPushButton* b : {findNext, replace, replaceAll})
+      if (b) b->setEnabled(any);
+  }
+
+  // Direction, boxes and their hidden or greyed state from `options`.
+  void ShowOptions(TFindOptions options) const {
+    (options.Contains(TFindOption::frDown) ? down : up)->setChecked(true);
+    matchCase->setChecked(options.Contains(TFindOption::frMatchCase));
+    wholeWord->setChecked(options.Contains(TFindOption::frWholeWord));
+    matchCase->setVisible(!options.Contains(TFindOption::frHideMatchCase));
+    wholeWord->setVisible(!options.Contains(TFindOption::frHideWholeWord));
+    direction->setVisible(!options.Contains(TFindOption::frHideUpDown));
+    matchCase->setEnabled(!options.Contains(TFindOption::frDisableMatchCase));
+    wholeWord->setEnabled(!options.Contains(TFindOption::frDisableWholeWord));
+    direction->setEnabled(!options.Contains(TFindOption::frDisableUpDown));
+  }
+};
+
+TFindDialog::TFindDialog(TForm* owner) : TFindDialog(owner, false) {}
+
+TFindDialog::TFindDialog(TForm* owner, bool withReplace)
+    : TComponent(owner), ui_(std::make_unique<TWidgets>()) {
+  // A child window of the owner's window: it stays in front of it and never
+  // blocks it.
+  QWidget* parent = owner ? owner->Widget() : nullptr;
+  auto* dialog = new QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  dialog->setObjectName(withReplace ? "ReplaceDialog" : "FindDialog");
+  dialog->setWindowTitle(withReplace ? "Remplacer" : "Rechercher");
+  dialog->setModal(false);
+  dialog->setSizeGripEnabled(false);
+  TWidgets& ui = *ui_;
+  ui.dialog = dialog;
+
+  auto* fields = new QGridLayout;
+  ui.findEdit = AddField(fields, 0, "Rechercher :", "FindEdit");
+  if (withReplace) ui.replaceEdit = AddField(fields, 1, "Remplacer par :", "ReplaceEdit");
+
+  auto* boxes = new QVBoxLayout;
+  ui.wholeWord = new QCheckBox(QString::fromUtf8("Mot &entier"));
+  ui.wholeWord->setObjectName("WholeWordBox");
+  ui.matchCase = new QCheckBox(QString::fromUtf8("&Respecter la casse"));
+  ui.matchCase->setObjectName("MatchCaseBox");
+  boxes->addWidget(ui.wholeWord);
+  boxes->addWidget(ui.matchCase);
+  boxes->addStretch();
+
+  ui.direction = new QGroupBox(QString::fromUtf8("Direction"));
+  ui.direction->setObjectName("DirectionGroup");
+  ui.up = new QRadioButton(QString::fromUtf8("&Haut"));
+  ui.up->setObjectName("UpButton");
+  ui.down = new QRadioButton(QString::fromUtf8("&Bas"));
+  ui.down->setObjectName("DownButton");
+  auto* directions = new QHBoxLayout(ui.direction);
+  directions->addWidget(ui.up);
+  directions->addWidget(ui.down);
+
+  auto* choices = new QHBoxLayout;
+  choices->addLayout(boxes);
+  choices->addWidget(ui.direction);
+
+  auto* left = new QVBoxLayout;
+  left->addLayout(fields);
+  left->addLayout(choices);
+  left->addStretch();
+
+  auto* buttons = new QVBoxLayout;
+  ui.findNext = AddButton(buttons, "&Suivant", "FindNextButton");
+  if (withReplace) {
+    ui.replace = AddButton(buttons, "&Remplacer", "ReplaceButton");
+    ui.replaceAll = AddButton(buttons, "Remplacer &tout", "ReplaceAllButton");
+  }
+  ui.cancel = AddButton(buttons, "Annuler", "CancelButton");
+  buttons->addStretch();
+  ui.findNext->setDefault(true);
+
+  auto* layout = new QHBoxLayout(dialog);
+  layout->addLayout(left, 1);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  QObject::connect(ui.findEdit, &QLineEdit::textChanged, dialog, [this] { ui_->UpdateButtons(); });
+  QObject::connect(ui.findNext, &QPushButton::clicked, dialog,
+                   [this] { Report(TFindOption::frFindNext, onFind_); });
+  if (withReplace) {
+    QObject::connect(ui.replace, &QPushButton::clicked, dialog,
+                     [this] { Report(TFindOption::frReplace, onReplace_); });
+    QObject::connect(ui.replaceAll, &QPushButton::clicked, dialog,
+                     [this] { Report(TFindOption::frReplaceAll, onReplace_); });
+  }
+  QObject::connect(ui.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+
+  ShowProperties();
+}
+
+TFindDialog::~TFindDialog() { delete ui_->dialog.data(); }
+
+QDialog* TFindDialog::Dialog() const { return ui_->dialog; }
+
+void TFindDialog::SetFindText(std::string_view bytes) {
+  findText_ = CutText(bytes);
+  if (Showing()) ui_->findEdit->setText(QFromBytes(findText_));
+}
+
+void TFindDialog::SetOptions(TFindOptions options) {
+  options_ = options;
+  if (Showing()) ui_->ShowOptions(options_);
+}
+
+bool TFindDialog::Execute() {
+  QDialog* dialog = ui_->dialog;
+  // An owner whose window did not exist yet when this dialog was made.
+  if (!dialog->parentWidget() && Owner() && Owner()->Widget())
+    dialog->setParent(Owner()->Widget(), dialog->windowFlags());
+  if (!dialog->isVisible()) {
+    ShowProperties();
+    dialog->show();
+    ui_->findEdit->selectAll();
+    ui_->findEdit->setFocus(Qt::OtherFocusReason);
+  }
+  dialog->raise();
+  dialog->activateWindow();
+  return Showing();
+}
+
+bool TFindDialog::Showing() const { return ui_->dialog->isVisible(); }
+
+void TFindDialog::CloseDialog() { ui_->dialog->hide(); }
+
+void TFindDialog::ShowProperties() {
+  ui_->findEdit->setText(QFromBytes(findText_));
+  if (ui_->replaceEdit) ui_->replaceEdit->setText(QFromBytes(replaceText_));
+  ui_->ShowOptions(options_);
+  ui_->UpdateButtons();
+}
+
+void TFindDialog::Report(TFindOption button, const TNotifyEvent& event) {
+  findText_ = CutText(BytesFromQ(ui_->findEdit->text()));
+  if (ui_->replaceEdit) replaceText_ = CutText(BytesFromQ(ui_->replaceEdit->text()));
+  options_.Set(TFindOption::frDown, ui_->down->isChecked())
+      .Set(TFindOption::frMatchCase, ui_->matchCase->isChecked())
+      .Set(TFindOption::frWholeWord, ui_->wholeWord->isChecked())
+      .Exclude(TFindOption::frFindNext)
+      .Exclude(TFindOption::frReplace)
+      .Exclude(TFindOption::frReplaceAll)
+      .Include(button);
+  if (event) event(this);
+}
+
+void TFindDialog::SetProperty(const std::string& property, const TValue& value) {
+  if (property == "FindText") SetFindText(BytesFromQ(Q(value.AsString())));
+  else if (property == "Options") SetOptions(OptionsFromValue(value));
+  else TComponent::SetProperty(property, value);
+}
+
+void TFindDialog::BindEvent(const std::string& event, TNotifyEvent handler) {
+  if (event == "OnFind") onFind_ = std::move(handler);
+  else TComponent::BindEvent(event, std::move(handler));
+}
+
+TReplaceDialog::TReplaceDialog(TForm* owner) : TFindDialog(owner, true) {}
+
+void TReplaceDialog::SetReplaceText(std::string_view bytes) {
+  replaceText_ = CutText(bytes);
+  if (Showing()) ui_->replaceEdit->setText(QFromBytes(replaceText_));
+}
+
+void TReplaceDialog::SetProperty(const std::string& property, const TValue& value) {
+  if (property == "ReplaceText") SetReplaceText(BytesFromQ(Q(value.AsString())));
+  else TFindDialog::SetProperty(property, value);
+}
+
+void TReplaceDialog::BindEvent(const std::string& event, TNotifyEvent handler) {
+  if (event == "OnReplace") onReplace_ = std::move(handler);
+  else TFindDialog::BindEvent(event, std::move(handler));
+}
+
+}  // namespace platform
