@@ -56,12 +56,17 @@ void TApplication::Adopt(TForm* form) {
 void TApplication::Run() {
   terminated_ = false;
   if (mainForm_) mainForm_->Show();
-  if (!terminated_) QApplication::exec();
+  if (terminated_) return;
+  running_ = true;
+  QApplication::exec();
+  running_ = false;
 }
 
 void TApplication::Terminate() {
   terminated_ = true;
-  QCoreApplication::exit(0);
+  // Qt remembers an exit asked outside its loop and would end every later
+  // modal loop at once: ask only while the loop runs.
+  if (running_) QCoreApplication::exit(0);
 }
 
 bool TApplication::Guard(const std::function<void()>& handler) {
@@ -87,6 +92,8 @@ void TApplication::ShowException(const std::string& message) {
 void TApplication::DestroyForms() {
   while (!forms_.empty()) forms_.pop_back();
   mainForm_ = nullptr;
+  terminated_ = false;
+  sessionAnswered_ = false;
 }
 
 std::string ProgramFilePath() { return U(QCoreApplication::applicationFilePath()); }

@@ -68,6 +68,7 @@ class TApplication {
   TForm* mainForm_ = nullptr;
   std::vector<std::unique_ptr<TForm>> forms_;
   bool terminated_ = false;
+  bool running_ = false;
   bool sessionAnswered_ = false;
   friend class TForm;
 };

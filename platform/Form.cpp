@@ -126,6 +126,8 @@ void TForm::LoadDescription() {
     static_cast<QMainWindow*>(window_)->setMenuBar(menu_->MenuBar());
   }
   for (auto& component : components_) component->Loaded();
+  // Sized once the menu bar is in place, so the client area gets the designed size.
+  if (designedClient_.isValid()) SetClientSize(designedClient_.width(), designedClient_.height());
   AlignControls();
   if (onCreate_) onCreate_(this);
 }
@@ -195,8 +197,8 @@ void TForm::ApplyProperties(const TFormNode& node, TComponent* component) {
 
 void TForm::SetProperty(const std::string& property, const TValue& value) {
   if (property == "Caption") SetCaption(value.AsString());
-  else if (property == "ClientWidth") SetClientSize(value.AsInt(), ClientHeight());
-  else if (property == "ClientHeight") SetClientSize(ClientWidth(), value.AsInt());
+  else if (property == "ClientWidth") designedClient_.setWidth(value.AsInt());
+  else if (property == "ClientHeight") designedClient_.setHeight(value.AsInt());
   else if (property == "Left") window_->move(value.AsInt(), window_->y());
   else if (property == "Top") window_->move(window_->x(), value.AsInt());
   else if (property == "Width" || property == "Height") {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <variant>
+
+#include <QSize>
 #include <vector>
 
 #include "Component.h"
@@ -125,6 +127,7 @@ class TForm : public TControl {
   QWidget* client_ = nullptr;
   TMainMenu* menu_ = nullptr;
   std::string menuName_;
+  QSize designedClient_;
   std::vector<std::unique_ptr<TComponent>> components_;
   std::map<std::string, std::function<void(TComponent*)>> fields_;
   std::map<std::string, THandler> handlers_;

@@ -1,0 +1,49 @@
+#include "Config.h"
+
+#include "platform/Printer.h"
+
+using namespace platform;
+
+TFrmConfig* FrmConfig = nullptr;
+TFontSetting EditorFont;
+TFontSetting PrinterFont;
+
+void TFontSetting::Refer(TFont& font) {
+  font_ = &font;
+  owned_.reset();
+}
+
+void TFontSetting::Choose(const TFont& chosen) {
+  auto own = std::make_unique<TFont>();
+  own->Assign(chosen);
+  font_ = own.get();
+  owned_ = std::move(own);
+}
+
+TFrmConfig::TFrmConfig() : TForm("TFrmConfig", ":/forms/Config.form") {
+  Field("CmdOk", CmdOk);
+  Field("CmdAnnuler", CmdAnnuler);
+  Field("GrpImprime", GrpImprime);
+  Field("CmdSetup", CmdSetup);
+  Field("CmdPFont", CmdPFont);
+  Field("GrpEdit", GrpEdit);
+  Field("CmdEFont", CmdEFont);
+  Field("ChkBulles", ChkBulles);
+  Field("PrintSetup", PrintSetup);
+  Field("FontDialog", FontDialog);
+  Handler("CmdSetupClick", &TFrmConfig::CmdSetupClick);
+  Handler("CmdEFontClick", &TFrmConfig::CmdEFontClick);
+  Handler("CmdPFontClick", &TFrmConfig::CmdPFontClick);
+  LoadDescription();
+}
+
+void TFrmConfig::CmdSetupClick(TComponent*) { PrintSetup->Execute(); }
+
+void TFrmConfig::ChooseFont(TFontSetting& setting) {
+  FontDialog->Font().Assign(*setting);
+  if (FontDialog->Execute()) setting.Choose(FontDialog->Font());
+}
+
+void TFrmConfig::CmdEFontClick(TComponent*) { ChooseFont(EditorFont); }
+
+void TFrmConfig::CmdPFontClick(TComponent*) { ChooseFont(PrinterFont); }

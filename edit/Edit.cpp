@@ -1,0 +1,295 @@
+#include "Edit.h"
+
+#include "config/Config.h"
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+#include "platform/Printer.h"
+#include "print/PrintText.h"
+#include "search/FindInMemo.h"
+#include "textfile/TextFile.h"
+
+using namespace platform;
+
+TFrmEdit* FrmEdit = nullptr;
+std::string DocFileName;
+bool DocModified = false;
+std::string ProgramDir;
+
+namespace {
+constexpr const char* kUntitledCaption = "Scrivora [ ]";
+}  // namespace
+
+TFrmEdit::TFrmEdit() : TForm("TFrmEdit", ":/forms/Edit.form") {
+  Field("MmoEdit", MmoEdit);
+  Field("PnlOutils", PnlOutils);
+  Field("PnlEtat", PnlEtat);
+  Field("CmdQuitter", CmdQuitter);
+  Field("CmdOuvrir", CmdOuvrir);
+  Field("OpenDialog", OpenDialog);
+  Field("CmdSauver", CmdSauver);
+  Field("SaveDialog", SaveDialog);
+  Field("CmdNouveau", CmdNouveau);
+  Field("PnlLignes", PnlLignes);
+  Field("MnuEdit", MnuEdit);
+  Field("MnuFichier", MnuFichier);
+  Field("MnuNouveau", MnuNouveau);
+  Field("MnuOuvrir", MnuOuvrir);
+  Field("MnuEnregistrer", MnuEnregistrer);
+  Field("MnuEnregSous", MnuEnregSous);
+  Field("Sep0", Sep0);
+  Field("MnuQuitter", MnuQuitter);
+  Field("MnuEdition", MnuEdition);
+  Field("MnuCouper", MnuCouper);
+  Field("MnuCopier", MnuCopier);
+  Field("MnuColler", MnuColler);
+  Field("CmdCouper", CmdCouper);
+  Field("CmdCopier", CmdCopier);
+  Field("CmdColler", CmdColler);
+  Field("mnuImprime", mnuImprime);
+  Field("MnuConfig", MnuConfig);
+  Field("Sep1", Sep1);
+  Field("CmdConfig", CmdConfig);
+  Field("CmdImprime", CmdImprime);
+  Field("CmdCherche", CmdCherche);
+  Field("CmdRemplace", CmdRemplace);
+  Field("MnuChercher", MnuChercher);
+  Field("MnuCherche", MnuCherche);
+  Field("MnuRemplace", MnuRemplace);
+  Field("MnuSuivant", MnuSuivant);
+  Field("CmdSuivant", CmdSuivant);
+  Field("FindDialog", FindDialog);
+  Field("ReplaceDialog", ReplaceDialog);
+  Field("CmdAbout", CmdAbout);
+  Field("PrintDialog", PrintDialog);
+
+  Handler("FormCreate", &TFrmEdit::FormCreate);
+  Handler("FormResize", &TFrmEdit::FormResize);
+  Handler("CmdQuitterClick", &TFrmEdit::CmdQuitterClick);
+  Handler("FormClose", &TFrmEdit::FormClose);
+  Handler("CmdOuvrirClick", &TFrmEdit::CmdOuvrirClick);
+  Handler("MmoEditChange", &TFrmEdit::MmoEditChange);
+  Handler("FormCloseQuery", &TFrmEdit::FormCloseQuery);
+  Handler("CmdNouveauClick", &TFrmEdit::CmdNouveauClick);
+  Handler("CmdSauverClick", &TFrmEdit::CmdSauverClick);
+  Handler("MnuEnregSousClick", &TFrmEdit::MnuEnregSousClick);
+  Handler("CmdCouperClick", &TFrmEdit::CmdCouperClick);
+  Handler("CmdCopierClick", &TFrmEdit::CmdCopierClick);
+  Handler("CmdCollerClick", &TFrmEdit::CmdCollerClick);
+  Handler("CmdConfigClick", &TFrmEdit::CmdConfigClick);
+  Handler("CmdImprimeClick", &TFrmEdit::CmdImprimeClick);
+  Handler("CmdAboutClick", &TFrmEdit::CmdAboutClick);
+  Handler("CmdChercheClick", &TFrmEdit::CmdChercheClick);
+  Handler("CmdRemplaceClick", &TFrmEdit::CmdRemplaceClick);
+  Handler("CmdSuivantClick", &TFrmEdit::CmdSuivantClick);
+  Handler("Find", &TFrmEdit::Find);
+  Handler("Replace", &TFrmEdit::Replace);
+
+  // A new main window starts with an unmodified document; constructing the
+  // editor raises no change event.
+  DocModified = false;
+  LoadDescription();
+}
+
+std::string CaptionFor(const std::string& path) {
+  if (path.empty()) return kUntitledCaption;
+  return "Scrivora [" + path.substr(path.find_last_of('/') + 1) + "]";
+}
+
+void LayoutEditor() {
+  TFrmEdit& f = *FrmEdit;
+  f.MmoEdit->SetTop(f.PnlOutils->Height());
+  f.MmoEdit->SetLeft(0);
+  f.MmoEdit->SetWidth(f.ClientWidth());
+  // A client area lower than the two panels leaves the editor empty, not negative.
+  f.MmoEdit->SetHeight(std::max(0, f.ClientHeight() - f.PnlOutils->Height() - f.PnlEtat->Height()));
+}
+
+void ShowLineCount() {
+  FrmEdit->PnlLignes->SetCaption("Nb lignes : " + std::to_string(FrmEdit->MmoEdit->Lines().Count()));
+}
+
+void TFrmEdit::FormCreate(TComponent*) {
+  std::string program = ProgramFilePath();
+  ProgramDir = program.substr(0, program.find_last_of('/') + 1);
+  EditorFont.Refer(MmoEdit->Font());
+  PrinterFont.Refer(MmoEdit->Font());
+  LayoutEditor();
+  DocFileName.clear();
+  ShowLineCount();
+}
+
+void TFrmEdit::FormResize(TComponent*) { LayoutEditor(); }
+
+void TFrmEdit::CmdQuitterClick(TComponent*) { FrmEdit->Close(); }
+
+void TFrmEdit::FormClose(TComponent*, TCloseAction& Action) { Action = TCloseAction::caFree; }
+
+void TFrmEdit::MmoEditChange(TComponent*) {
+  DocModified = true;
+  ShowLineCount();
+}
+
+void TFrmEdit::FormCloseQuery(TComponent*, bool& CanClose) {
+  if (DocModified) CanClose = ConfirmSave(DocFileName);
+}
+
+bool ConfirmSave(const std::string& Name) {
+  TModalResult answer = MessageDlg("Le fichier n'a pas été enregistré, enregistrer maintenant ?",
+                                   TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, 0);
+  switch (answer) {
+    case mrYes:
+      if (Name.empty()) {
+        // Only a Save As that really saved lets the caller throw the text away.
+        bool saved = FrmEdit->SaveAs();
+        FrmEdit->MmoEdit->SetFocus();
+        return saved;
+      }
+      SaveTextFile(*FrmEdit->MmoEdit, DocFileName);
+      DocModified = false;
+      return true;
+    case mrNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TFrmEdit::CmdNouveauClick(TComponent*) {
+  if (!DocModified || ConfirmSave(DocFileName)) {
+    MmoEdit->SetText("");
+    DocFileName.clear();
+    SetCaption(kUntitledCaption);
+    ShowLineCount();
+    DocModified = false;
+  }
+  MmoEdit->SetFocus();
+}
+
+void TFrmEdit::CmdOuvrirClick(TComponent*) {
+  if (!DocModified || ConfirmSave(DocFileName)) {
+    OpenDialog->InitialDir = ProgramDir;
+    if (OpenDialog->Execute()) {
+      const std::string path = OpenDialog->FileName;
+      // The document takes the file's name only once its text is loaded, so a
+      // failed load can never lead a later save over that file.
+      LoadTextFile(*MmoEdit, path);
+      DocFileName = path;
+      SetCaption(CaptionFor(DocFileName));
+      ShowLineCount();
+      DocModified = false;
+    }
+  }
+  MmoEdit->SetFocus();
+}
+
+void TFrmEdit::CmdSauverClick(TComponent*) {
+  if (!DocFileName.empty()) {
+    SaveTextFile(*MmoEdit, DocFileName);
+    DocModified = false;
+  } else {
+    SaveAs();
+  }
+  MmoEdit->SetFocus();
+}
+
+void TFrmEdit::MnuEnregSousClick(TComponent*) {
+  SaveAs();
+  MmoEdit->SetFocus();
+}
+
+bool TFrmEdit::SaveAs() {
+  SaveDialog->InitialDir = ProgramDir;
+  SaveDialog->FileName = DocFileName;
+  if (!SaveDialog->Execute()) return false;
+  const std::string path = SaveDialog->FileName;
+  // Name and caption change only after the save, so they always name the file
+  // that holds the text.
+  SaveTextFile(*MmoEdit, path);
+  DocFileName = path;
+  DocModified = false;
+  SetCaption(CaptionFor(DocFileName));
+  return true;
+}
+
+void TFrmEdit::CmdCouperClick(TComponent*) {
+  MmoEdit->CutToClipboard();
+  MmoEdit->SetFocus();
+}
+
+void TFrmEdit::CmdCopierClick(TComponent*) {
+  MmoEdit->CopyToClipboard();
+  MmoEdit->SetFocus();
+}
+
+void TFrmEdit::CmdCollerClick(TComponent*) {
+  MmoEdit->PasteFromClipboard();
+  MmoEdit->SetFocus();
+}
+
+std::string AboutText() {
+  return "   Scrivora v1.001   \r"
+         "      \xC2\xA9 2026 L'\xC3\xA9quipe Scrivora\r"
+         "        \xC3\x89" "crire \xC3\xA0 l'\xC3\xA9quipe : contact@scrivora.example";
+}
+
+void TFrmEdit::CmdAboutClick(TComponent*) {
+  MessageDlg(AboutText(), TMsgDlgType::mtInformation, mbOK, 0);
+}
+
+void TFrmEdit::CmdConfigClick(TComponent*) {
+  FrmConfig->ShowModal();
+  MmoEdit->Font().Assign(*EditorFont);
+}
+
+void TFrmEdit::CmdImprimeClick(TComponent*) {
+  if (!PrintDialog->Execute()) return;
+  PrintListing(Printer(), *PrinterFont, MmoEdit->Lines().All(), PrintDialog->Copies(),
+               PrintDialog->Collate());
+}
+
+void TFrmEdit::CmdChercheClick(TComponent*) {
+  FindDialog->Execute();
+  if (FindDialog->Showing()) {
+    CmdSuivant->SetEnabled(true);
+    MnuSuivant->SetEnabled(true);
+  }
+}
+
+void TFrmEdit::CmdRemplaceClick(TComponent*) { ReplaceDialog->Execute(); }
+
+void TFrmEdit::CmdSuivantClick(TComponent*) { Find(FindDialog); }
+
+std::string NotFoundMessage(const std::string& findText) {
+  // Bytes of the code page, like the find text itself: é is 0xE9.
+  std::string message = "La chaine \"" + findText + "\" n'\xE9xiste pas.";
+  if (message.size() > 255) message.resize(255);
+  return message;
+}
+
+void TFrmEdit::Find(TComponent* Sender) {
+  auto* dialog = dynamic_cast<TFindDialog*>(Sender);
+  if (!dialog) return;
+  if (!FindInMemo(*MmoEdit, dialog->FindText(), dialog->Options()))
+    MessageDlg(Utf8FromBytes(NotFoundMessage(dialog->FindText())), TMsgDlgType::mtCustom, mbOK, 0);
+}
+
+void TFrmEdit::Replace(TComponent*) {
+  TReplaceDialog& dialog = *ReplaceDialog;
+  const std::string findText = dialog.FindText();
+  const std::string replaceText = dialog.ReplaceText();
+  const TFindOptions options = dialog.Options();
+  // The whole selection must be the find text: an empty find text matches nothing.
+  if (!findText.empty() && SameTextIgnoringCase(MmoEdit->SelText(), findText))
+    MmoEdit->SetSelText(replaceText);
+  bool found = FindInMemo(*MmoEdit, findText, options);
+  while (found && options.Contains(TFindOption::frReplaceAll)) {
+    MmoEdit->SetSelText(replaceText);
+    // Backwards, go on from the start of the inserted text, so a replacement
+    // that holds the find text is never found again.
+    if (!options.Contains(TFindOption::frDown))
+      MmoEdit->SetSelStart(MmoEdit->SelStart() - static_cast<int>(replaceText.size()));
+    found = FindInMemo(*MmoEdit, findText, options);
+  }
+  if (!found && options.Contains(TFindOption::frReplace))
+    MessageDlg(Utf8FromBytes(NotFoundMessage(findText)), TMsgDlgType::mtCustom, mbOK, 0);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The main window: the editor, its toolbar, menus and line-count pane, and
+// every command of the program as one of its handlers.
+#include <string>
+
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/FindDialog.h"
+#include "platform/Form.h"
+#include "platform/Memo.h"
+#include "platform/Menus.h"
+#include "platform/PrintDialogs.h"
+
+using platform::TBitBtn;
+using platform::TCloseAction;
+using platform::TComponent;
+using platform::TFindDialog;
+using platform::TMainMenu;
+using platform::TMemo;
+using platform::TMenuItem;
+using platform::TOpenDialog;
+using platform::TPanel;
+using platform::TPrintDialog;
+using platform::TReplaceDialog;
+using platform::TSaveDialog;
+
+class TFrmEdit : public platform::TForm {
+ public:
+  TFrmEdit();
+
+  TMemo* MmoEdit = nullptr;
+  TPanel* PnlOutils = nullptr;
+  TPanel* PnlEtat = nullptr;
+  TBitBtn* CmdQuitter = nullptr;
+  TBitBtn* CmdOuvrir = nullptr;
+  TOpenDialog* OpenDialog = nullptr;
+  TBitBtn* CmdSauver = nullptr;
+  TSaveDialog* SaveDialog = nullptr;
+  TBitBtn* CmdNouveau = nullptr;
+  TPanel* PnlLignes = nullptr;
+  TMainMenu* MnuEdit = nullptr;
+  TMenuItem* MnuFichier = nullptr;
+  TMenuItem* MnuNouveau = nullptr;
+  TMenuItem* MnuOuvrir = nullptr;
+  TMenuItem* MnuEnregistrer = nullptr;
+  TMenuItem* MnuEnregSous = nullptr;
+  TMenuItem* Sep0 = nullptr;
+  TMenuItem* MnuQuitter = nullptr;
+  TMenuItem* MnuEdition = nullptr;
+  TMenuItem* MnuCouper = nullptr;
+  TMenuItem* MnuCopier = nullptr;
+  TMenuItem* MnuColler = nullptr;
+  TBitBtn* CmdCouper = nullptr;
+  TBitBtn* CmdCopier = nullptr;
+  TBitBtn* CmdColler = nullptr;
+  TMenuItem* mnuImprime = nullptr;
+  TMenuItem* MnuConfig = nullptr;
+  TMenuItem* Sep1 = nullptr;
+  TBitBtn* CmdConfig = nullptr;
+  TBitBtn* CmdImprime = nullptr;
+  TBitBtn* CmdCherche = nullptr;
+  TBitBtn* CmdRemplace = nullptr;
+  TMenuItem* MnuChercher = nullptr;
+  TMenuItem* MnuCherche = nullptr;
+  TMenuItem* MnuRemplace = nullptr;
+  TMenuItem* MnuSuivant = nullptr;
+  TBitBtn* CmdSuivant = nullptr;
+  TFindDialog* FindDialog = nullptr;
+  TReplaceDialog* ReplaceDialog = nullptr;
+  TBitBtn* CmdAbout = nullptr;
+  TPrintDialog* PrintDialog = nullptr;
+
+  void FormCreate(TComponent* Sender);
+  void FormResize(TComponent* Sender);
+  void CmdQuitterClick(TComponent* Sender);
+  void FormClose(TComponent* Sender, TCloseAction& Action);
+  void CmdOuvrirClick(TComponent* Sender);
+  void MmoEditChange(TComponent* Sender);
+  void FormCloseQuery(TComponent* Sender, bool& CanClose);
+  void CmdNouveauClick(TComponent* Sender);
+  void CmdSauverClick(TComponent* Sender);
+  void MnuEnregSousClick(TComponent* Sender);
+  void CmdCouperClick(TComponent* Sender);
+  void CmdCopierClick(TComponent* Sender);
+  void CmdCollerClick(TComponent* Sender);
+  void CmdConfigClick(TComponent* Sender);
+  void CmdImprimeClick(TComponent* Sender);
+  void CmdAboutClick(TComponent* Sender);
+  void CmdChercheClick(TComponent* Sender);
+  void CmdRemplaceClick(TComponent* Sender);
+  void CmdSuivantClick(TComponent* Sender);
+  void Find(TComponent* Sender);
+  void Replace(TComponent* Sender);
+
+  // The Save As command without its focus step; true when it saved.
+  bool SaveAs();
+};
+
+// The main window; refers to it while it is being constructed.
+extern TFrmEdit* FrmEdit;
+// Full path of the document's file; empty while the document is untitled.
+extern std::string DocFileName;
+// True once the editor reported a change since the last New, Open or save.
+extern bool DocModified;
+// The program file's directory, with its trailing separator.
+extern std::string ProgramDir;
+
+// Places the editor between the toolbar and the status panel of FrmEdit.
+void LayoutEditor();
+// Writes the editor's line count into the status pane.
+void ShowLineCount();
+// Asks whether to save unsaved text; true when the caller may go on.
+bool ConfirmSave(const std::string& Name);
+// The window caption for a document path: "Scrivora [NAME]", or "Scrivora [ ]".
+std::string CaptionFor(const std::string& path);
+// The About box text: three lines separated by a CR alone.
+std::string AboutText();
+// The not-found message for a find text, cut to 255 characters in all.
+std::string NotFoundMessage(const std::string& findText);

@@ -1,0 +1,114 @@
+#include "FontDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include "Error.h"
+#include "Modal.h"
+#include "QtText.h"
+
+namespace platform {
+
+namespace {
+QColor ToQColor(std::uint32_t bgr) {
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+}  // namespace
+
+const std::vector<TFontDialog::TNamedColor>& TFontDialog::BasicColors() {
+  static const std::vector<TNamedColor> colors = {
+      {"Noir", 0x000000},   {"Marron", 0x000080},      {"Vert", 0x008000},  {"Olive", 0x008080},
+      {"Marine", 0x800000}, {"Pourpre", 0x800080},     {"Sarcelle", 0x808000}, {"Gris", 0x808080},
+      {"Argent", 0xC0C0C0}, {"Rouge", 0x0000FF},       {"Citron", 0x00FF00}, {"Jaune", 0x00FFFF},
+      {"Bleu", 0xFF0000},   {"Fuchsia", 0xFF00FF},     {"Cyan", 0xFFFF00},  {"Blanc", 0xFFFFFF},
+  };
+  return colors;
+}
+
+std::uint32_t TFontDialog::ColorFromName(const std::string& identifier) {
+  static const std::vector<std::pair<std::string, std::uint32_t>> names = {
+      {"clWindowText", 0x000000}, {"clBlack", 0x000000}, {"clMaroon", 0x000080},
+      {"clGreen", 0x008000},      {"clOlive", 0x008080}, {"clNavy", 0x800000},
+      {"clPurple", 0x800080},     {"clTeal", 0x808000},  {"clGray", 0x808080},
+      {"clSilver", 0xC0C0C0},     {"clRed", 0x0000FF},   {"clLime", 0x00FF00},
+      {"clYellow", 0x00FFFF},     {"clBlue", 0xFF0000},  {"clFuchsia", 0xFF00FF},
+      {"clAqua", 0xFFFF00},       {"clWhite", 0xFFFFFF},
+  };
+  for (auto& [name, value] : names)
+    if (name == identifier) return value;
+  throw EError("Couleur inconnue : " + identifier);
+}
+
+TFontDialog::TFontDialog(TForm* owner) : TComponent(owner) {
+  font_.SetName("System");
+  font_.SetHeight(-13);
+}
+
+void TFontDialog::SetProperty(const std::string& property, const TValue& value) {
+  if (property == "Font.Name") font_.SetName(value.AsString());
+  else if (property == "Font.Height") font_.SetHeight(value.AsInt());
+  else if (property == "Font.Color") font_.SetColor(ColorFromName(value.AsIdentifier()));
+  else if (property == "Font.Style") {
+    if (value.kind != TValue::Kind::Set || !value.items.empty()) throw EError("Style vide attendu");
+  } else if (property == "MinFontSize") minSize_ = value.AsInt();
+  else if (property == "MaxFontSize") maxSize_ = value.AsInt();
+  else TComponent::SetProperty(property, value);
+}
+
+bool TFontDialog::Execute() {
+  QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                      : QApplication::activeWindow();
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QStringLiteral("Police"));
+  auto* layout = new QVBoxLayout(&dialog);
+  // Qt's font chooser, embedded, with the colour row it lacks added below it.
+  auto* chooser = new QFontDialog(&dialog);
+  chooser->setObjectName("fontChooser");
+  chooser->setWindowFlags(Qt::Widget);
+  chooser->setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::NoButtons);
+  chooser->setCurrentFont(font_.ToQFont());
+  layout->addWidget(chooser);
+
+  auto* colorRow = new QHBoxLayout;
+  auto* colorLabel = new QLabel(QStringLiteral("&Couleur :"), &dialog);
+  auto* colors = new QComboBox(&dialog);
+  colors->setObjectName("colorBox");
+  colorLabel->setBuddy(colors);
+  for (const TNamedColor& c : BasicColors()) {
+    QPixmap swatch(16, 16);
+    swatch.fill(ToQColor(c.value));
+    QPainter(&swatch).drawRect(0, 0, 15, 15);
+    colors->addItem(QIcon(swatch), QString::fromUtf8(c.name), QVariant::fromValue<uint>(c.value));
+  }
+  int current = colors->findData(QVariant::fromValue<uint>(font_.Color()));
+  colors->setCurrentIndex(current < 0 ? 0 : current);
+  colorRow->addWidget(colorLabel);
+  colorRow->addWidget(colors, 1);
+  layout->addLayout(colorRow);
+
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+
+  if (ExecModal(dialog) != QDialog::Accepted) return false;
+  QFont chosen = chooser->currentFont();
+  int points = chosen.pointSize();
+  if (minSize_ > 0 && points < minSize_) chosen.setPointSize(minSize_);
+  if (maxSize_ > 0 && points > maxSize_) chosen.setPointSize(maxSize_);
+  font_.FromQFont(chosen);
+  font_.SetColor(colors->currentData().toUInt());
+  return true;
+}
+
+}  // namespace platform

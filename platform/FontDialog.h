@@ -1,0 +1,37 @@
+#pragma once
+// TFontDialog: chooses a typeface, size, style, effects and one of the 16 basic
+// colours, starting from the attributes of its working font.
+#include "Component.h"
+#include "Font.h"
+
+class QDialog;
+
+namespace platform {
+
+class TFontDialog : public TComponent {
+ public:
+  explicit TFontDialog(TForm* owner);
+
+  // The working font: filled in before a run, holds the choice after a confirmed run.
+  TFont& Font() { return font_; }
+  // Runs the dialog modally; true when the user confirmed it.
+  bool Execute();
+
+  void SetProperty(const std::string& property, const TValue& value) override;
+
+  struct TNamedColor {
+    const char* name;
+    std::uint32_t value;  // 0x00BBGGRR
+  };
+  // The 16 basic colours the dialog offers.
+  static const std::vector<TNamedColor>& BasicColors();
+  // The colour value of an identifier such as clWindowText; throws when unknown.
+  static std::uint32_t ColorFromName(const std::string& identifier);
+
+ private:
+  TFont font_;
+  int minSize_ = 0;
+  int maxSize_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// A fresh main window (and configuration dialog) for each test, as start-up
+// makes them, and helpers to answer its modal boxes.
+#include <QApplication>
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/Config.h"
+#include "edit/Edit.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Modal.h"
+#include "platform/QtText.h"
+
+class EditWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::TApplication::Initialize();
+    platform::Application().SetTitle("Scrivora");
+    platform::Application().CreateForm(FrmEdit);
+    platform::Application().CreateForm(FrmConfig);
+    FrmEdit->Show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    EXPECT_EQ(platform::PendingModalAnswers(), 0) << "a scripted reply was not used";
+    platform::ClearModalAnswers();
+    platform::Application().DestroyForms();
+    FrmEdit = nullptr;
+    FrmConfig = nullptr;
+  }
+
+  platform::TMemo& Memo() { return *FrmEdit->MmoEdit; }
+  std::string LineCountText() { return FrmEdit->PnlLignes->Caption(); }
+};
+
+// What a scripted message box saw.
+struct SeenBox {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int count = 0;
+};
+
+// Answers the next message box with `result`, recording what it showed.
+inline void AnswerBox(platform::TModalResult result, SeenBox* seen = nullptr) {
+  platform::PushModalAnswer([result, seen](QDialog& d) {
+    if (seen) {
+      auto& box = static_cast<QMessageBox&>(d);
+      seen->caption = box.windowTitle();
+      seen->text = box.text();
+      seen->icon = box.icon();
+      ++seen->count;
+    }
+    return int(result);
+  });
+}

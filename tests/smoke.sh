@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb, waits for its window "Scrivora [ ]",
+# clicks the quit button and expects a clean exit without any question.
+set -u
+program=$1
+command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+export DISPLAY=$display
+unset QT_QPA_PLATFORM
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$program" &
+pid=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^Scrivora \[ \]$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "FAIL: no window 'Scrivora [ ]' appeared"
+  kill $pid 2>/dev/null
+  exit 1
+fi
+echo "window $window: $(xdotool getwindowname "$window")"
+sleep 0.3
+# The quit button sits at 464,4 (25 x 25) on the toolbar, below the menu bar.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+menu_height=$(( HEIGHT - 333 ))
+xdotool mousemove --window "$window" $((464 + 12)) $((menu_height + 4 + 12)) click 1
+for _ in $(seq 50); do
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 $pid 2>/dev/null; then
+  echo "FAIL: the program is still running after the quit command"
+  kill $pid
+  exit 1
+fi
+wait $pid
+status=$?
+echo "exit status $status"
+[ "$status" -eq 0 ]

@@ -1,0 +1,266 @@
+// The document commands (New, Open, Save, Save As, closing) against the state
+// they must leave, with scripted answers to the question, the file dialogs and
+// the error box.
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "EditFixture.h"
+
+using namespace platform;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+enum class Command { New, Open, Save, SaveAs, Close };
+
+// One scripted reply, in the order the boxes and dialogs come.
+struct Reply {
+  enum Kind { Yes, No, Cancel, Pick, DialogCancel, Error } kind;
+  std::string path;  // Pick: the file chosen (relative to the test folder); Error: expected text
+};
+
+struct Row {
+  const char* name;
+  bool named;       // the document starts named after doc.pas (which holds "ancien")
+  bool modified;    // the editor holds "texte" and is modified
+  Command command;
+  std::vector<Reply> replies;
+  // Expected afterwards:
+  const char* text;
+  const char* docName;  // relative to the folder, "" untitled
+  bool modifiedAfter;
+  const char* docFile;  // content of doc.pas afterwards
+  bool closed = false;
+};
+
+}  // namespace
+
+class DocumentTest : public EditWindowTest {
+ protected:
+  QTemporaryDir dir;
+  std::string Path(const std::string& name) { return name.empty() ? "" : U(dir.path()) + "/" + name; }
+
+  void Queue(const Reply& r, std::vector<std::string>* errors) {
+    switch (r.kind) {
+      case Reply::Yes: AnswerBox(mrYes); break;
+      case Reply::No: AnswerBox(mrNo); break;
+      case Reply::Cancel: AnswerBox(mrCancel); break;
+      case Reply::DialogCancel:
+        PushModalAnswer([](QDialog&) { return int(QDialog::Rejected); });
+        break;
+      case Reply::Pick:
+        PushModalAnswer([path = Path(r.path)](QDialog& d) {
+          static_cast<QFileDialog&>(d).selectFile(Q(path));
+          return int(QDialog::Accepted);
+        });
+        break;
+      case Reply::Error:
+        PushModalAnswer([errors](QDialog& d) {
+          errors->push_back(U(static_cast<QMessageBox&>(d).text()));
+          return int(mrOk);
+        });
+        break;
+    }
+  }
+};
+
+TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
+  const Row rows[] = {
+      {"new, unmodified: no question", false, false, Command::New, {}, "", "", false, "ancien"},
+      {"new, Annuler", true, true, Command::New, {{Reply::Cancel}}, "texte", "doc.pas", true, "ancien"},
+      {"new, Non", true, true, Command::New, {{Reply::No}}, "", "", false, "ancien"},
+      {"new, Oui on a named document saves first", true, true, Command::New, {{Reply::Yes}}, "", "",
+       false, "texte"},
+      {"new, Oui untitled, Save As cancelled: nothing lost", false, true, Command::New,
+       {{Reply::Yes}, {Reply::DialogCancel}}, "texte", "", true, "ancien"},
+      {"new, Oui untitled, saved as doc.pas", false, true, Command::New,
+       {{Reply::Yes}, {Reply::Pick, "doc.pas"}}, "", "", false, "texte"},
+      {"open, unmodified", false, false, Command::Open, {{Reply::Pick, "autre.pas"}}, "autre",
+       "autre.pas", false, "ancien"},
+      {"open, Annuler: no dialog", true, true, Command::Open, {{Reply::Cancel}}, "texte", "doc.pas",
+       true, "ancien"},
+      {"open, Oui then dialog cancelled: saved", true, true, Command::Open,
+       {{Reply::Yes}, {Reply::DialogCancel}}, "texte", "doc.pas", false, "texte"},
+      {"open, Non then dialog cancelled: still modified", true, true, Command::Open,
+       {{Reply::No}, {Reply::DialogCancel}}, "texte", "doc.pas", true, "ancien"},
+      {"open, Oui untitled, Save As cancelled: no dialog", false, true, Command::Open,
+       {{Reply::Yes}, {Reply::DialogCancel}}, "texte", "", true, "ancien"},
+      {"open a missing file: the old name stays", true, true, Command::Open,
+       {{Reply::No}, {Reply::Pick, "absent.pas"}, {Reply::Error}}, "texte", "doc.pas", true, "ancien"},
+      {"open a name without extension gets .pas", false, false, Command::Open,
+       {{Reply::Pick, "autre"}}, "autre", "autre.pas", false, "ancien"},
+      {"save, named and unmodified: written again", true, false, Command::Save, {}, "texte",
+       "doc.pas", false, "texte"},
+      {"save, untitled: Save As", false, true, Command::Save, {{Reply::Pick, "doc.pas"}}, "texte",
+       "doc.pas", false, "texte"},
+      {"save as, cancelled", true, true, Command::SaveAs, {{Reply::DialogCancel}}, "texte", "doc.pas",
+       true, "ancien"},
+      {"save as a name without extension", false, true, Command::SaveAs, {{Reply::Pick, "neuf"}},
+       "texte", "neuf.pas", false, "ancien"},
+      {"save as into a read-only file: name and caption kept", true, true, Command::SaveAs,
+       {{Reply::Pick, "lecture.pas"}, {Reply::Error}}, "texte", "doc.pas", true, "ancien"},
+      {"close, unmodified", true, false, Command::Close, {}, "texte", "doc.pas", false, "ancien", true},
+      {"close, Annuler", true, true, Command::Close, {{Reply::Cancel}}, "texte", "doc.pas", true,
+       "ancien"},
+      {"close, Non", true, true, Command::Close, {{Reply::No}}, "texte", "doc.pas", true, "ancien", true},
+      {"close, Oui", true, true, Command::Close, {{Reply::Yes}}, "texte", "doc.pas", false, "texte", true},
+      {"close, Oui untitled, Save As cancelled: stays open", false, true, Command::Close,
+       {{Reply::Yes}, {Reply::DialogCancel}}, "texte", "", true, "ancien"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    WriteFile(Path("doc.pas"), "ancien");
+    WriteFile(Path("autre.pas"), "autre");
+    WriteFile(Path("lecture.pas"), "lu");
+    chmod(Path("lecture.pas").c_str(), 0444);
+    Memo().SetText("texte");
+    DocModified = row.modified;
+    if (row.named) {
+      DocFileName = Path("doc.pas");
+      FrmEdit->SetCaption(CaptionFor(DocFileName));
+    }
+    std::vector<std::string> errors;
+    for (const Reply& r : row.replies) Queue(r, &errors);
+
+    TFrmEdit& f = *FrmEdit;
+    switch (row.command) {
+      case Command::New: f.CmdNouveau->Click(); break;
+      case Command::Open: f.CmdOuvrir->Click(); break;
+      case Command::Save: f.MnuEnregistrer->Action()->trigger(); break;
+      case Command::SaveAs: f.MnuEnregSous->Action()->trigger(); break;
+      case Command::Close: f.Widget()->close(); break;
+    }
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(Memo().Text(), row.text);
+    EXPECT_EQ(DocFileName, Path(row.docName));
+    EXPECT_EQ(f.Caption(), CaptionFor(Path(row.docName)));
+    EXPECT_EQ(DocModified, row.modifiedAfter);
+    EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
+    EXPECT_EQ(!f.Showing(), row.closed);
+    bool expectsError = false;
+    for (const Reply& r : row.replies) expectsError |= r.kind == Reply::Error;
+    if (expectsError) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_TRUE(errors[0].rfind("Ne peut ", 0) == 0) << errors[0];
+      EXPECT_EQ(errors[0].back(), '.');
+    }
+    if (row.command != Command::Close) EXPECT_TRUE(Memo().Focused() || !expectsError);
+  }
+  chmod(Path("lecture.pas").c_str(), 0644);
+}
+
+TEST_F(DocumentTest, FileDialogsAsSetUp) {
+  struct Seen {
+    QString title, directory, filter, suffix, file;
+    QStringList filters;
+    bool confirmOverwrite = true;
+  };
+  auto record = [](Seen* seen) {
+    return [seen](QDialog& d) {
+      auto& fd = static_cast<QFileDialog&>(d);
+      seen->title = fd.windowTitle();
+      seen->directory = fd.directory().absolutePath() + "/";
+      seen->filters = fd.nameFilters();
+      seen->filter = fd.selectedNameFilter();
+      seen->suffix = fd.defaultSuffix();
+      seen->confirmOverwrite = !fd.testOption(QFileDialog::DontConfirmOverwrite);
+      auto* edit = fd.findChild<QLineEdit*>("fileNameEdit");
+      seen->file = edit ? fd.directory().absoluteFilePath(edit->text()) : QString();
+      if (edit && edit->text().isEmpty()) seen->file.clear();
+      return int(QDialog::Rejected);
+    };
+  };
+  Seen save, open;
+  PushModalAnswer(record(&save));
+  FrmEdit->CmdSauver->Click();  // untitled: Save As
+  PushModalAnswer(record(&open));
+  FrmEdit->MnuOuvrir->Action()->trigger();
+
+  EXPECT_EQ(save.title, "Enregistrer un fichier...");
+  EXPECT_EQ(open.title, "Ouvrir un fichier...");
+  for (const Seen* s : {&save, &open}) {
+    EXPECT_EQ(U(s->directory), ProgramDir);
+    EXPECT_EQ(s->filters.size(), 3);
+    EXPECT_TRUE(s->filter.startsWith("Sources Delphi (*.pas)")) << s->filter.toStdString();
+    EXPECT_TRUE(s->filters.value(0).startsWith("Sources Delphi (*.pas)"));
+    EXPECT_TRUE(s->filters.value(1).startsWith("Projets Delphi (*.dpr)"));
+    EXPECT_TRUE(s->filters.value(2).startsWith("Tous fichiers (*.*)"));
+    EXPECT_EQ(s->suffix, "pas");
+  }
+  EXPECT_FALSE(save.confirmOverwrite);
+  // Untitled: the save dialog proposes no name.
+  EXPECT_EQ(save.file, "");
+
+  // Named: it proposes the document's full path.
+  DocFileName = Path("doc.pas");
+  Seen again;
+  PushModalAnswer(record(&again));
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  EXPECT_EQ(U(again.file), DocFileName);
+}
+
+TEST_F(DocumentTest, RealSaveDialogEndToEnd) {
+  Memo().SetText("program P;\r\nbegin\r\nend.\r\n");
+  const QString typed = dir.path() + "/projet";
+  QTimer::singleShot(100, [typed] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  EXPECT_EQ(DocFileName, U(typed) + ".pas");
+  EXPECT_EQ(FrmEdit->Caption(), "Scrivora [projet.pas]");
+  EXPECT_FALSE(DocModified);
+  EXPECT_EQ(ReadFile(DocFileName), "program P;\r\nbegin\r\nend.\r\n");
+}
+
+TEST_F(DocumentTest, TooLargeFileKeepsThePreviousText) {
+  WriteFile(Path("grand.pas"), std::string(32759, 'a'));
+  WriteFile(Path("juste.pas"), std::string(32758, 'b'));
+  Memo().SetText("garde");
+  DocModified = false;
+  std::vector<std::string> errors;
+  Queue({Reply::Pick, "grand.pas"}, &errors);
+  Queue({Reply::Error}, &errors);
+  FrmEdit->CmdOuvrir->Click();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Le texte est supérieur à 32 K.");
+  EXPECT_EQ(Memo().Text(), "garde");
+  EXPECT_EQ(LineCountText(), "Nb lignes : 1");
+  EXPECT_FALSE(DocModified);
+
+  Queue({Reply::Pick, "juste.pas"}, &errors);
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(Memo().GetTextLen(), 32758);
+  EXPECT_EQ(FrmEdit->Caption(), "Scrivora [juste.pas]");
+}
+
+TEST_F(DocumentTest, SessionEndAsksTheCloseQuery) {
+  // Without a session manager the request never comes; the close query it runs is this one.
+  Memo().SetText("texte");
+  AnswerBox(mrCancel);
+  EXPECT_FALSE(FrmEdit->CloseQuery());
+  AnswerBox(mrNo);
+  EXPECT_TRUE(FrmEdit->CloseQuery());
+  DocModified = false;
+  EXPECT_TRUE(FrmEdit->CloseQuery());
+}

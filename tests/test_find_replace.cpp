@@ -1,0 +1,135 @@
+// The find, replace and find-next commands on the real main window, driven
+// through the dialogs' own events.
+#include <QAction>
+#include <QDialog>
+
+#include "EditFixture.h"
+#include "platform/CodePage.h"
+#include "search/FindOptions.h"
+
+using namespace platform;
+
+namespace {
+using enum TFindOption;
+
+// Presses a button of the replace dialog with the given texts and options.
+void PressReplace(TReplaceDialog& dialog, const std::string& find, const std::string& replace,
+                  TFindOptions options) {
+  dialog.SetFindText(find);
+  dialog.SetReplaceText(replace);
+  dialog.SetOptions(options);
+  FrmEdit->Replace(&dialog);
+}
+}  // namespace
+
+TEST_F(EditWindowTest, ReplaceCases) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int selStart, selLength;
+    std::string find, replace;
+    TFindOptions options;
+    std::string textAfter;
+    int selStartAfter, selLengthAfter;
+    bool message;
+  };
+  const Case cases[] = {
+      {"replace all, case ignored", "foo Foo bar", 0, 0, "foo", "x", {frDown, frReplaceAll},
+       "x x bar", 3, 0, false},
+      {"replace all, nothing found: nothing changes", "abc def", 1, 2, "zz", "y",
+       {frDown, frReplaceAll}, "abc def", 1, 2, false},
+      {"selection FOO replaced despite match case, next searched with case", "FOO foo FOO", 0, 3,
+       "foo", "x", {frDown, frReplace, frMatchCase}, "x foo FOO", 2, 3, false},
+      {"replace at the last occurrence: replaced, then not found", "a foo", 2, 3, "foo", "bar",
+       {frDown, frReplace}, "a bar", 5, 0, true},
+      {"selection not an occurrence: the next one is selected", "ab foo", 0, 1, "foo", "x",
+       {frDown, frReplace}, "ab foo", 3, 3, false},
+      {"backward replace all whose replacement holds the find text ends", "a a a", 5, 0, "a", "aa",
+       {frReplaceAll}, "aa aa aa", 0, 0, false},
+      {"a long selection is not replaced on a partial match", "foofoo foo", 0, 6, "foo", "x",
+       {frDown, frReplace}, "foofoo foo", 7, 3, false},
+      {"empty find text replaces nothing", "abc", 1, 0, "", "x", {frDown, frReplaceAll}, "abc", 1,
+       0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memo().SetText(c.text);
+    DocModified = false;
+    Memo().SetSelStart(c.selStart);
+    Memo().SetSelLength(c.selLength);
+    SeenBox seen;
+    if (c.message) AnswerBox(mrOk, &seen);
+    PressReplace(*FrmEdit->ReplaceDialog, c.find, c.replace, c.options);
+    EXPECT_EQ(Memo().Text(), c.textAfter);
+    EXPECT_EQ(Memo().SelStart(), c.selStartAfter);
+    EXPECT_EQ(Memo().SelLength(), c.selLengthAfter);
+    EXPECT_EQ(DocModified, c.text != c.textAfter);
+    if (c.message) {
+      EXPECT_EQ(seen.count, 1);
+      EXPECT_EQ(seen.text, QString::fromUtf8("La chaine \"") + Q(c.find) + QString::fromUtf8("\" n'éxiste pas."));
+      EXPECT_EQ(seen.caption, Q(ProgramFileName()));
+      EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    }
+  }
+}
+
+TEST_F(EditWindowTest, ReplaceAllMarksModifiedAndRefreshesTheCount) {
+  Memo().SetText("un\r\ndeux\r\nun");
+  DocModified = false;
+  Memo().SetSelStart(0);
+  PressReplace(*FrmEdit->ReplaceDialog, "\r\n", " ", {frDown, frReplaceAll});
+  EXPECT_EQ(Memo().Text(), "un deux un");
+  EXPECT_TRUE(DocModified);
+  EXPECT_EQ(LineCountText(), "Nb lignes : 1");
+}
+
+TEST_F(EditWindowTest, NotFoundMessageIsCutAt255Characters) {
+  EXPECT_EQ(Utf8FromBytes(NotFoundMessage("foo")), "La chaine \"foo\" n'éxiste pas.");
+  EXPECT_EQ(NotFoundMessage("").size(), 26u);
+  std::string longText(240, 'z');
+  std::string message = NotFoundMessage(longText);
+  EXPECT_EQ(message.size(), 255u);
+  EXPECT_EQ(message.substr(0, 11), "La chaine \"");
+  EXPECT_EQ(message.substr(251), "\" n'");
+}
+
+TEST_F(EditWindowTest, FindNextIsEnabledOnceTheFindDialogShowsAndUsesItsSettingsOnly) {
+  TFrmEdit& f = *FrmEdit;
+  f.CmdRemplace->Click();
+  EXPECT_FALSE(f.CmdSuivant->Enabled());
+  f.ReplaceDialog->CloseDialog();
+
+  f.MnuCherche->Action()->trigger();
+  EXPECT_TRUE(f.FindDialog->Showing());
+  EXPECT_TRUE(f.CmdSuivant->Enabled());
+  EXPECT_TRUE(f.MnuSuivant->Enabled());
+  f.FindDialog->CloseDialog();
+  EXPECT_TRUE(f.CmdSuivant->Enabled());
+
+  Memo().SetText("alpha beta alpha");
+  Memo().SetSelStart(0);
+  f.FindDialog->SetFindText("alpha");
+  f.FindDialog->SetOptions({frDown, frFindNext});
+  f.ReplaceDialog->SetFindText("beta");
+  f.CmdSuivant->Click();
+  EXPECT_EQ(Memo().SelStart(), 0);
+  EXPECT_EQ(Memo().SelLength(), 5);
+  f.MnuSuivant->Action()->trigger();
+  EXPECT_EQ(Memo().SelStart(), 11);
+
+  SeenBox seen;
+  AnswerBox(mrOk, &seen);
+  f.CmdSuivant->Click();
+  EXPECT_EQ(seen.text, "La chaine \"alpha\" n'éxiste pas.");
+  EXPECT_EQ(Memo().SelStart(), 11);
+}
+
+TEST_F(EditWindowTest, FindThroughTheReplaceDialogUsesItsOwnTexts) {
+  Memo().SetText("un deux");
+  Memo().SetSelStart(0);
+  FrmEdit->ReplaceDialog->SetFindText("deux");
+  FrmEdit->ReplaceDialog->SetOptions({frDown, frFindNext});
+  FrmEdit->Find(FrmEdit->ReplaceDialog);
+  EXPECT_EQ(Memo().SelStart(), 3);
+  EXPECT_EQ(Memo().SelText(), "deux");
+}

@@ -1,0 +1,270 @@
+// The main window as start-up leaves it, its layout, line count, clipboard
+// commands, About box and quitting.
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "EditFixture.h"
+
+using namespace platform;
+
+TEST_F(EditWindowTest, StartsUntitledEmptyAndUnmodified) {
+  EXPECT_EQ(FrmEdit->Caption(), "Scrivora [ ]");
+  EXPECT_EQ(LineCountText(), "Nb lignes : 0");
+  EXPECT_EQ(Memo().Text(), "");
+  EXPECT_FALSE(DocModified);
+  EXPECT_EQ(DocFileName, "");
+  EXPECT_FALSE(FrmEdit->CmdSuivant->Enabled());
+  EXPECT_FALSE(FrmEdit->MnuSuivant->Enabled());
+  EXPECT_EQ(ProgramDir.back(), '/');
+  EXPECT_EQ(ProgramDir + ProgramFileName(), ProgramFilePath());
+  EXPECT_EQ(EditorFont.Get(), &Memo().Font());
+  EXPECT_EQ(PrinterFont.Get(), &Memo().Font());
+  EXPECT_EQ(FrmEdit->ClientWidth(), 548);
+  EXPECT_EQ(FrmEdit->ClientHeight(), 333);
+  EXPECT_EQ(FrmEdit->Widget()->font().family(), "Arial");
+  EXPECT_EQ(FrmEdit->Widget()->font().pixelSize(), 13);
+  EXPECT_FALSE(FrmConfig->Showing());
+}
+
+TEST_F(EditWindowTest, ToolbarButtonsAsDesigned) {
+  struct Button {
+    TBitBtn* button;
+    int left;
+    const char* hint;
+    const char* glyph;
+  };
+  TFrmEdit& f = *FrmEdit;
+  const Button buttons[] = {
+      {f.CmdNouveau, 8, "Nouveau fichier", "nouveau.bmp"},
+      {f.CmdOuvrir, 40, "Ouvrir un fichier", "ouvrir.bmp"},
+      {f.CmdSauver, 72, "Enregistrer le fichier", "sauver.bmp"},
+      {f.CmdImprime, 104, "Imprimer le fichier", "imprime.bmp"},
+      {f.CmdCouper, 160, "Couper", "couper.bmp"},
+      {f.CmdCopier, 192, "Copier", "copier.bmp"},
+      {f.CmdColler, 224, "Coller", "coller.bmp"},
+      {f.CmdCherche, 280, "Chercher texte", "cherche.bmp"},
+      {f.CmdRemplace, 312, "Remplacer texte", "remplace.bmp"},
+      {f.CmdSuivant, 344, "Occurence suivante", "suivant.bmp"},
+      {f.CmdAbout, 400, "À propos de Scrivora", "about.bmp"},
+      {f.CmdConfig, 432, "Configurer l'application", "config.bmp"},
+      {f.CmdQuitter, 464, "Quitter l'application", "quitter.bmp"},
+  };
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(b.hint);
+    EXPECT_EQ(b.button->Widget()->parentWidget(), f.PnlOutils->Widget());
+    EXPECT_EQ(b.button->Left(), b.left);
+    EXPECT_EQ(b.button->Top(), 4);
+    EXPECT_EQ(b.button->Width(), 25);
+    EXPECT_EQ(b.button->Height(), 25);
+    EXPECT_EQ(b.button->Hint(), b.hint);
+    EXPECT_EQ(b.button->Caption(), "");
+    EXPECT_EQ(b.button->GlyphName(), b.glyph);
+    EXPECT_EQ(b.button->Widget()->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(b.button->Button()->icon().isNull());
+  }
+  EXPECT_EQ(f.PnlOutils->Height(), 33);
+  EXPECT_EQ(f.PnlEtat->Height(), 33);
+  EXPECT_EQ(f.PnlLignes->Widget()->parentWidget(), f.PnlEtat->Widget());
+  EXPECT_EQ(f.PnlLignes->Widget()->geometry(), QRect(8, 4, 185, 25));
+  EXPECT_EQ(f.PnlLignes->Alignment(), TAlignment::taLeftJustify);
+  EXPECT_EQ(f.PnlLignes->BevelOuter(), TBevelCut::bvLowered);
+  EXPECT_EQ(f.PnlLignes->BorderWidth(), 2);
+}
+
+TEST_F(EditWindowTest, MenusAsDesigned) {
+  struct Item {
+    const char* caption;
+    const char* shortcut;
+  };
+  struct Menu {
+    TMenuItem* menu;
+    const char* caption;
+    std::vector<Item> items;
+  };
+  TFrmEdit& f = *FrmEdit;
+  const Menu menus[] = {
+      {f.MnuFichier, "&Fichiers",
+       {{"&Nouveau", ""}, {"Ouvrir fichier...", ""}, {"&Enregistrer fichier", ""},
+        {"En&registrer sous...", ""}, {"-", ""}, {"&Imprimer...", ""}, {"&Configuration", ""},
+        {"-", ""}, {"&Quitter", ""}}},
+      {f.MnuEdition, "&Edition", {{"&Couper", "Ctrl+X"}, {"Co&pier", "Ctrl+C"}, {"C&oller", "Ctrl+V"}}},
+      {f.MnuChercher, "C&hercher",
+       {{"&Chercher...", "Ctrl+F"}, {"&Remplacer...", "Ctrl+R"}, {"&Occurence suivante", "F3"}}},
+  };
+  ASSERT_EQ(f.MnuEdit->Items().size(), 3u);
+  for (size_t m = 0; m < 3; ++m) {
+    EXPECT_EQ(f.MnuEdit->Items()[m], menus[m].menu);
+    EXPECT_EQ(menus[m].menu->Caption(), menus[m].caption);
+    ASSERT_EQ(menus[m].menu->Items().size(), menus[m].items.size());
+    for (size_t i = 0; i < menus[m].items.size(); ++i) {
+      TMenuItem* item = menus[m].menu->Items()[i];
+      const Item& want = menus[m].items[i];
+      if (std::string(want.caption) == "-")
+        EXPECT_TRUE(item->Action()->isSeparator());
+      else
+        EXPECT_EQ(item->Caption(), want.caption);
+      EXPECT_EQ(item->ShortCutText(), want.shortcut);
+    }
+  }
+  EXPECT_EQ(static_cast<QMainWindow*>(FrmEdit->Widget())->menuBar()->actions().size(), 3);
+}
+
+TEST_F(EditWindowTest, EditorFillsTheSpaceBetweenThePanelsAfterEveryResize) {
+  TFrmEdit& f = *FrmEdit;
+  for (QSize size : {QSize(700, 500), QSize(300, 200), QSize(548, 60), QSize(900, 700)}) {
+    f.Widget()->resize(size);
+    QApplication::processEvents();
+    SCOPED_TRACE(size.width());
+    EXPECT_EQ(Memo().Left(), 0);
+    EXPECT_EQ(Memo().Top(), f.PnlOutils->Top() + f.PnlOutils->Height());
+    EXPECT_EQ(Memo().Width(), f.ClientWidth());
+    EXPECT_EQ(Memo().Height(), std::max(0, f.PnlEtat->Top() - Memo().Top()));
+    EXPECT_EQ(f.PnlEtat->Top() + f.PnlEtat->Height(), f.ClientHeight());
+  }
+}
+
+TEST_F(EditWindowTest, LineCountFollowsEveryChange) {
+  struct Case {
+    std::string text;
+    int lines;
+  };
+  const std::string longLine(400, 'm');
+  const Case cases[] = {
+      {"", 0}, {"abc", 1}, {"abc\r\n", 1}, {"abc\r\n\r\n", 2}, {"a\r\nb\r\nc", 3},
+  };
+  for (const Case& c : cases) {
+    Memo().SetText(c.text);
+    EXPECT_EQ(LineCountText(), "Nb lignes : " + std::to_string(c.lines)) << c.text;
+  }
+  // A long line counts once for each displayed piece.
+  Memo().SetText("");
+  Memo().SetWidth(200);
+  std::string words;
+  while (Memo().Lines().Count() < 3) {
+    words += "mot ";
+    Memo().SetText(words);
+  }
+  EXPECT_EQ(LineCountText(), "Nb lignes : 3");
+  EXPECT_TRUE(DocModified);
+}
+
+TEST_F(EditWindowTest, ResizeThatRewrapsKeepsTheLastCount) {
+  Memo().SetText(std::string(300, 'x') + " " + std::string(300, 'y'));
+  std::string before = LineCountText();
+  FrmEdit->Widget()->resize(250, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(LineCountText(), before);
+  EXPECT_NE(Memo().Lines().Count(), std::stoi(before.substr(12)));
+}
+
+TEST_F(EditWindowTest, ClipboardCommands) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  Memo().SetText("un\r\ndeux\r\ntrois");
+  DocModified = false;
+  Memo().SetSelStart(0);
+  Memo().SetSelLength(10);  // "un\r\ndeux\r\n"
+  FrmEdit->CmdCopier->Click();
+  EXPECT_FALSE(DocModified);
+  EXPECT_EQ(clipboard->text(), "un\ndeux\n");
+  EXPECT_TRUE(Memo().Focused());
+
+  FrmEdit->CmdCouper->Click();
+  EXPECT_EQ(Memo().Text(), "trois");
+  EXPECT_TRUE(DocModified);
+  EXPECT_EQ(LineCountText(), "Nb lignes : 1");
+
+  clipboard->setText("a\nb\r\nc\rd");
+  Memo().SetSelStart(5);
+  FrmEdit->MnuColler->Action()->trigger();
+  EXPECT_EQ(Memo().Text(), "troisa\r\nb\r\nc\r\nd");
+  EXPECT_EQ(LineCountText(), "Nb lignes : 4");
+}
+
+TEST_F(EditWindowTest, ToolbarClickGivesTheFocusBackToTheText) {
+  Memo().SetText("abc");
+  Memo().SetSelStart(3);
+  FrmEdit->Widget()->setFocus();
+  QTest::mouseClick(FrmEdit->CmdCopier->Button(), Qt::LeftButton);
+  EXPECT_TRUE(Memo().Focused());
+  QTest::keyClick(Memo().Editor(), Qt::Key_D);
+  EXPECT_EQ(Memo().Text(), "abcd");
+}
+
+TEST_F(EditWindowTest, MenuShortcutsWinOverTheEditorsOwnKeys) {
+  QGuiApplication::clipboard()->setText("colle");
+  Memo().SetText("abc");
+  Memo().SetFocus();
+  Memo().SetSelStart(0);
+  Memo().SetSelLength(1);
+  QTest::keyClick(Memo().Editor(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(Memo().Text(), "bc");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "a");
+  // F3 does nothing while find-next is disabled.
+  QTest::keyClick(Memo().Editor(), Qt::Key_F3);
+  EXPECT_EQ(platform::PendingModalAnswers(), 0);
+}
+
+TEST_F(EditWindowTest, TabTypesATab) {
+  Memo().SetFocus();
+  QTest::keyClick(Memo().Editor(), Qt::Key_Tab);
+  EXPECT_EQ(Memo().Text(), "\t");
+  EXPECT_TRUE(Memo().Focused());
+}
+
+TEST_F(EditWindowTest, AboutBoxShowsItsTextAndLeavesEverythingAlone) {
+  EXPECT_EQ(AboutText().substr(0, 22), "   Scrivora v1.001   \r");
+  Memo().SetText("abc");
+  Memo().SetSelStart(1);
+  Memo().SetSelLength(1);
+  DocModified = false;
+  SeenBox seen;
+  AnswerBox(mrOk, &seen);
+  FrmEdit->CmdAbout->Click();
+  EXPECT_EQ(seen.caption, "Information");
+  EXPECT_EQ(seen.icon, QMessageBox::Information);
+  QStringList lines = seen.text.split('\n');
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0], "   Scrivora v1.001   ");
+  EXPECT_TRUE(lines[1].startsWith("      ") && lines[1].contains("Scrivora") && lines[1].contains("2026"));
+  EXPECT_TRUE(lines[2].startsWith("        "));
+
+  // The real box closes with Enter and with Escape.
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    bool closed = false;
+    QTimer::singleShot(50, [key] {
+      if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, key);
+    });
+    FrmEdit->CmdAbout->Click();
+    closed = QApplication::activeModalWidget() == nullptr;
+    EXPECT_TRUE(closed);
+  }
+  EXPECT_EQ(Memo().Text(), "abc");
+  EXPECT_EQ(Memo().SelStart(), 1);
+  EXPECT_EQ(Memo().SelLength(), 1);
+  EXPECT_FALSE(DocModified);
+}
+
+TEST_F(EditWindowTest, QuitRightAfterStartAsksNothing) {
+  FrmEdit->CmdQuitter->Click();
+  EXPECT_TRUE(platform::Application().Terminated());
+  EXPECT_FALSE(FrmEdit->Showing());
+}
+
+TEST_F(EditWindowTest, CloseBoxTakesTheSamePathAsQuit) {
+  Memo().SetText("abc");
+  AnswerBox(mrCancel);
+  FrmEdit->Widget()->close();
+  EXPECT_TRUE(FrmEdit->Showing());
+  EXPECT_FALSE(platform::Application().Terminated());
+  AnswerBox(mrNo);
+  FrmEdit->MnuQuitter->Action()->trigger();
+  EXPECT_FALSE(FrmEdit->Showing());
+  EXPECT_TRUE(platform::Application().Terminated());
+}

@@ -1,0 +1,208 @@
+// The platform layer's own contracts: the strict form loader, message boxes and
+// the one guard that shows failures.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Form.h"
+#include "platform/FormLoader.h"
+#include "platform/Menus.h"
+#include "platform/Modal.h"
+#include "platform/QtText.h"
+
+using namespace platform;
+
+namespace {
+
+// A small form whose description comes from a file written by the test.
+class TTestForm : public TForm {
+ public:
+  explicit TTestForm(const std::string& path) : TForm("TTestForm", path) {
+    Field("Pnl", Pnl);
+    Field("Btn", Btn);
+    Field("Menu", Menu);
+    Field("Item", Item);
+    Handler("BtnClick", &TTestForm::BtnClick);
+    LoadDescription();
+  }
+  void BtnClick(TComponent*) { ++clicks; }
+  TPanel* Pnl = nullptr;
+  TBitBtn* Btn = nullptr;
+  TMainMenu* Menu = nullptr;
+  TMenuItem* Item = nullptr;
+  int clicks = 0;
+};
+
+std::string WriteForm(const QTemporaryDir& dir, const std::string& text) {
+  std::string path = U(dir.path()) + "/Test.form";
+  std::ofstream(path) << text;
+  return path;
+}
+
+const char* kGoodForm = R"(object F: TTestForm
+  Caption = 'Essai'
+  ClientWidth = 200
+  ClientHeight = 100
+  Menu = Menu
+  object Pnl: TPanel
+    Align = alTop
+    Height = 30
+    Caption = 'Texte ''cité'''
+    object Btn: TBitBtn
+      Left = 4
+      OnClick = BtnClick
+    end
+  end
+  object Menu: TMainMenu
+    object Item: TMenuItem
+      Caption = '&Essai'
+      ShortCut = 'Ctrl+E'
+      OnClick = BtnClick
+    end
+  end
+end
+)";
+
+}  // namespace
+
+TEST(FormLoader, BuildsControlsAndBindsHandlers) {
+  QTemporaryDir dir;
+  TTestForm form(WriteForm(dir, kGoodForm));
+  EXPECT_EQ(form.Caption(), "Essai");
+  EXPECT_EQ(form.Pnl->Caption(), "Texte 'cité'");
+  EXPECT_EQ(form.Pnl->Width(), 200);  // aligned at the top: the client area's width
+  EXPECT_EQ(form.Btn->Left(), 4);
+  EXPECT_EQ(form.Item->ShortCutText(), "Ctrl+E");
+  form.Btn->Click();
+  form.Item->Action()->trigger();
+  EXPECT_EQ(form.clicks, 2);
+}
+
+TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
+  struct Case {
+    const char* replace;  // line of kGoodForm to replace
+    const char* with;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"object Btn: TBitBtn", "object Btn: TFoo", "Test.form:10: Classe inconnue : TFoo"},
+      {"Left = 4", "Lft = 4", "Test.form:11: Propriété inconnue : Lft"},
+      {"OnClick = BtnClick\n    end\n  end", "OnClick = Nothing\n    end\n  end",
+       "Test.form:12: gestionnaire inconnu : Nothing"},
+      {"object Btn: TBitBtn", "object Other: TBitBtn", "Test.form:10: composant sans champ : Other"},
+      {"Height = 30", "Height = '30'", "Test.form:8: Nombre attendu"},
+      {"Caption = 'Essai'", "Caption = 'Essai", "Test.form:2: texte non terminé"},
+  };
+  for (const Case& c : cases) {
+    std::string text = kGoodForm;
+    text.replace(text.find(c.replace), std::string(c.replace).size(), c.with);
+    QTemporaryDir dir;
+    std::string path = WriteForm(dir, text);
+    try {
+      TTestForm form(path);
+      ADD_FAILURE() << "no failure for " << c.with;
+    } catch (const EError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST(MessageBoxes, CaptionsIconsButtonsAndLineBreaks) {
+  struct Case {
+    TMsgDlgType type;
+    TMsgDlgButtons buttons;
+    QString caption;
+    QMessageBox::Icon icon;
+    QStringList captions;
+    QString defaultButton;
+    QString escapeButton;
+  };
+  const Case cases[] = {
+      {TMsgDlgType::mtWarning, mbOK, "Avertissement", QMessageBox::Warning, {"&OK"}, "&OK", "&OK"},
+      {TMsgDlgType::mtError, mbOK, "Erreur", QMessageBox::Critical, {"&OK"}, "&OK", "&OK"},
+      {TMsgDlgType::mtInformation, mbOK, "Information", QMessageBox::Information, {"&OK"}, "&OK", "&OK"},
+      {TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, "Confirmation", QMessageBox::Question,
+       {"&Oui", "&Non", "&Annuler"}, "&Oui", "&Annuler"},
+      {TMsgDlgType::mtCustom, mbOK, Q(ProgramFileName()), QMessageBox::NoIcon, {"&OK"}, "&OK", "&OK"},
+      {TMsgDlgType::mtCustom, mbAbort | mbRetry | mbIgnore | mbAll | mbHelp, Q(ProgramFileName()),
+       QMessageBox::NoIcon, {"Interrompre", "&Retenter", "&Ignorer", "&Tout", "&Aide"}, "Interrompre", ""},
+  };
+  for (const Case& c : cases) {
+    PushModalAnswer([&](QDialog& d) {
+      auto& box = static_cast<QMessageBox&>(d);
+      EXPECT_EQ(box.windowTitle(), c.caption);
+      EXPECT_EQ(box.icon(), c.icon);
+      EXPECT_EQ(box.text(), "un\ndeux");
+      EXPECT_EQ(box.textFormat(), Qt::PlainText);
+      QStringList shown;
+      for (QAbstractButton* b : box.buttons()) shown << b->text();
+      for (const QString& caption : c.captions) EXPECT_TRUE(shown.contains(caption)) << caption.toStdString();
+      EXPECT_EQ(shown.size(), c.captions.size());
+      EXPECT_EQ(box.defaultButton()->text(), c.defaultButton);
+      EXPECT_EQ(box.escapeButton() ? box.escapeButton()->text() : QString(), c.escapeButton);
+      return int(mrOk);
+    });
+    MessageDlg("un\rdeux", c.type, c.buttons, 0);
+  }
+  EXPECT_EQ(PendingModalAnswers(), 0);
+}
+
+TEST(MessageBoxes, RealBoxAnswersEnterWithTheDefaultAndEscapeWithCancel) {
+  struct Case {
+    Qt::Key key;
+    TModalResult expected;
+  };
+  for (Case c : {Case{Qt::Key_Return, mrYes}, Case{Qt::Key_Escape, mrCancel}}) {
+    QTimer::singleShot(50, [key = c.key] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      QTest::keyClick(box, key);
+    });
+    EXPECT_EQ(MessageDlg("?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, 0), c.expected);
+  }
+}
+
+TEST(Guard, AFailureShowsTheStandardErrorBoxAndTheLoopGoesOn) {
+  Application().SetTitle("Scrivora");
+  QString caption, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  PushModalAnswer([&](QDialog& d) {
+    auto& box = static_cast<QMessageBox&>(d);
+    caption = box.windowTitle();
+    text = box.text();
+    icon = box.icon();
+    for (QAbstractButton* b : box.buttons()) buttons << b->text();
+    return int(mrOk);
+  });
+  bool ok = Application().Guard([] { throw EError("Ne peut ouvrir le fichier /x"); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(caption, "Scrivora");
+  EXPECT_EQ(text, "Ne peut ouvrir le fichier /x.");
+  EXPECT_EQ(icon, QMessageBox::Critical);
+  EXPECT_EQ(buttons, QStringList{"&OK"});
+
+  // A handler bound by a description runs in the guard: the failure never
+  // reaches Qt and the same button keeps working.
+  QTemporaryDir dir;
+  std::string text2 = kGoodForm;
+  TTestForm form(WriteForm(dir, text2));
+  int boxes = 0;
+  for (int i = 0; i < 2; ++i) {
+    PushModalAnswer([&](QDialog&) { ++boxes; return int(mrOk); });
+    Application().Guard([] { throw std::runtime_error("Échec"); });
+  }
+  form.Item->Action()->trigger();
+  EXPECT_EQ(boxes, 2);
+  EXPECT_EQ(form.clicks, 1);
+}
