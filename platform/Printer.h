@@ -1,0 +1,133 @@
+#pragma once
+// TPrinter: the program's single printer object over one QPrinter: the selected
+// printer with its settings (at start the system's default, or a PDF file when
+// there is no print queue), the job state, and the drawing surface of the job.
+#include <functional>
+#include <memory>
+#include <vector>
+#include <string>
+#include <string_view>
+
+#include <QFont>
+#include <QFontMetricsF>
+
+class QPainter;
+class QPrinter;
+
+namespace platform {
+
+class TFont;
+
+// The drawing surface of a print job, all lengths in printer dots.
+class TPrinterCanvas {
+ public:
+  explicit TPrinterCanvas(QPrinter& printer);
+  ~TPrinterCanvas();
+  TPrinterCanvas(const TPrinterCanvas&) = delete;
+  TPrinterCanvas& operator=(const TPrinterCanvas&) = delete;
+
+  // Takes typeface, size (points at the printer's resolution), style and colour.
+  void SetFont(const TFont& font);
+  // Width of Windows-1252 text in the current font.
+  double TextWidth(std::string_view bytes) const;
+  // The font's character cell height.
+  double TextHeight() const;
+  double AverageCharWidth() const;
+  // Draws Windows-1252 text with the top of its character cells at (x, y);
+  // only while a job is open.
+  void TextOut(double x, double y, std::string_view bytes);
+
+ private:
+  friend class TPrinter;
+  void Attach(QPainter* painter);
+  void Detach();
+
+  QPrinter& printer_;
+  QPainter* painter_ = nullptr;
+  QFont font_;
+  unsigned color_ = 0;  // 0x00BBGGRR
+  QFontMetricsF metrics_;
+};
+
+class TPrinter {
+ public:
+  TPrinter();
+  ~TPrinter();
+  TPrinter(const TPrinter&) = delete;
+  TPrinter& operator=(const TPrinter&) = delete;
+
+  // True from BeginDoc until EndDoc or Abort.
+  bool Printing() const { return painter_ != nullptr; }
+  // Starts a job with an empty document name on the selected printer, its first
+  // page begun. Throws EError("Impression en cours") while a job is open and
+  // EError("Imprimante sélectionnée incorrecte") when the printer cannot be opened.
+  void BeginDoc();
+  // Ends the page in progress, lets pending events run, begins the next page.
+  void NewPage();
+  // Ends the last page and the job, which goes to the print queue or the file,
+  // then lets pending events run.
+  void EndDoc();
+  // Ends a job that a failure interrupted, so the next job starts afresh; the
+  // pages already produced are not withdrawn. Does nothing when no job is open.
+  void Abort();
+
+  // Posts `action` to the message loop for when no job is open: at once when
+  // idle, otherwise once the job has ended or been aborted (a close of the main
+  // window asked for during a job waits for it this way). `action` must not throw.
+  void WhenIdle(std::function<void()> action);
+
+  TPrinterCanvas& Canvas() { return *canvas_; }
+  // The printable area of a page, in dots.
+  int PageWidth() const;
+  int PageHeight() const;
+
+  // True when the selected printer is a PDF file rather than a print queue.
+  bool PrintsToFile() const;
+  // The PDF file written when printing to a file (UTF-8 path).
+  std::string OutputFileName() const;
+  // Prints to the PDF file `path` from now on; throws EError("Impression en cours")
+  // while a job is open.
+  void SetOutputFileName(const std::string& path);
+  // The name of the selected print queue; empty when printing to a file.
+  std::string PrinterName() const;
+  // True when the print system makes the copies of a job itself.
+  bool MakesCopies() const;
+  // Number of copies and collation that the print system makes of the next job;
+  // throws EError("Impression en cours") while a job is open.
+  void SetCopies(int copies, bool collate);
+
+  // Copies the selected printer and its settings into `target` (for a dialog to edit).
+  void SaveSettings(QPrinter& target) const;
+  // Makes the printer and settings of `source` the selected printer; throws
+  // EError("Impression en cours"), changing nothing, while a job is open.
+  void LoadSettings(const QPrinter& source);
+
+  QPrinter& QtPrinter() { return *printer_; }
+
+ private:
+  // Gives a PDF printer without a file the default file.
+  void EnsureOutputFile();
+  void CheckIdle() const;
+  void Finish();
+  // Posts what waited for the job, after the job's last events have run.
+  void PostWaiting();
+
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPainter> painter_;
+  std::unique_ptr<TPrinterCanvas> canvas_;
+  std::vector<std::function<void()>> whenIdle_;
+};
+
+// The program's printer object, created on first use and alive until the
+// application object goes.
+TPrinter& Printer();
+
+// The file a PDF job writes when none was chosen: "scrivora.pdf" in the user's
+// documents folder, or in the home folder when there is none.
+std::string DefaultOutputFileName();
+
+// Copies the printer choice and its settings (output, page layout, copies,
+// collation, duplex, colour) from one QPrinter to another that is not printing.
+void CopyPrinterSettings(const QPrinter& from, QPrinter& to);
+
+}  // namespace platform

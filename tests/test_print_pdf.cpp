@@ -1,0 +1,338 @@
+// Real print jobs through QPrinter into PDF files, read back with poppler's
+// pdftotext -bbox: where the lines land, separate jobs, copies, the job state
+// and the two printer dialogs.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/Error.h"
+#include "platform/Font.h"
+#include "platform/Modal.h"
+#include "platform/PrintDialogs.h"
+#include "platform/Printer.h"
+#include "print/PrintText.h"
+
+namespace {
+
+using platform::EError;
+using platform::Printer;
+
+struct TWord {
+  int page;  // from 1
+  double x;  // points from the sheet's left edge
+  double y;  // top of the word's box, points from the sheet's top
+  std::string text;
+};
+
+struct TPdf {
+  int pages = 0;
+  std::vector<TWord> words;
+  // The words of one page, joined by spaces.
+  std::string PageText(int page) const {
+    std::string text;
+    for (const TWord& w : words)
+      if (w.page == page) text += (text.empty() ? "" : " ") + w.text;
+    return text;
+  }
+  const TWord* Find(const std::string& text) const {
+    for (const TWord& w : words)
+      if (w.text == text) return &w;
+    return nullptr;
+  }
+};
+
+TPdf ReadPdf(const QString& path) {
+  const QString html = path + ".html";
+  QProcess::execute("pdftotext", {"-bbox", path, html});
+  QFile file(html);
+  TPdf pdf;
+  if (!file.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "pdftotext could not read " << path.toStdString();
+    return pdf;
+  }
+  const QString text = QString::fromUtf8(file.readAll());
+  static const QRegularExpression item(
+      R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re");
+  for (auto it = item.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (m.captured(0).startsWith("<page")) {
+      ++pdf.pages;
+      continue;
+    }
+    pdf.words.push_back({pdf.pages, m.captured(1).toDouble(), m.captured(2).toDouble(),
+                         m.captured(3).toStdString()});
+  }
+  return pdf;
+}
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Drives the next real modal dialog: once it is shown, `fill` edits it, then its
+// confirming button is pressed, or it is cancelled.
+class TDialogDriver {
+ public:
+  TDialogDriver(std::function<void(QDialog&)> fill, bool confirm) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this, fill, confirm] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      timer_.stop();
+      title = dialog->windowTitle();
+      fill(*dialog);
+      if (!confirm) return dialog->reject();
+      auto* box = dialog->findChild<QDialogButtonBox*>();
+      for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->click();
+    });
+    timer_.start();
+  }
+  QString title;
+
+ private:
+  QTimer timer_;
+};
+
+class PrintPdf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_FALSE(Printer().Printing());
+    ASSERT_TRUE(Printer().PrintsToFile()) << "these tests expect no print queue";
+    font_.SetName("Arial");
+    font_.SetSize(10);
+  }
+  void TearDown() override {
+    if (Printer().Printing()) Printer().Abort();
+    EXPECT_EQ(platform::PendingModalAnswers(), 0);
+    platform::ClearModalAnswers();
+  }
+
+  QString Path(const char* name) const { return dir_.filePath(name); }
+
+  // Prints `lines` into the file `name` and reads it back.
+  TPdf Print(const char* name, const std::vector<std::string>& lines, int copies = 1,
+             bool collate = true) {
+    Printer().SetOutputFileName(Path(name).toStdString());
+    PrintListing(Printer(), font_, lines, copies, collate);
+    return ReadPdf(Path(name));
+  }
+
+  // Dots of the printer in points, and the printable area's corner on the sheet.
+  double Points(double dots) const { return dots * 72.0 / Printer().QtPrinter().resolution(); }
+  QPointF Origin() const { return Printer().QtPrinter().pageLayout().paintRect(QPageLayout::Point).topLeft(); }
+
+  QTemporaryDir dir_;
+  platform::TFont font_;
+};
+
+TEST_F(PrintPdf, LinesAndTabsLandWhereTheLayoutPutsThem) {
+  QFont f("Arial");
+  f.setPointSizeF(font_.PointSizeF());
+  const QFontMetricsF fm(f, &Printer().QtPrinter());
+  const double cell = fm.height();
+  const double line = cell + 2;
+  const double tab = 8 * fm.averageCharWidth();
+  const double afterDelta = std::ceil((fm.horizontalAdvance("Delta") + 2) / tab) * tab;
+
+  const TPdf pdf = Print("lines.pdf", {"Alpha", "Beta", "", "\tGamma", "Delta\tEpsilon"});
+  EXPECT_EQ(pdf.pages, 1);
+  struct TExpected {
+    const char* word;
+    double x, y;  // dots in the printable area
+  };
+  for (const TExpected& e : {TExpected{"Alpha", 0, 0}, TExpected{"Beta", 0, line},
+                             TExpected{"Gamma", tab, 2 * line + cell},
+                             TExpected{"Delta", 0, 3 * line + cell},
+                             TExpected{"Epsilon", afterDelta, 3 * line + cell}}) {
+    SCOPED_TRACE(e.word);
+    const TWord* w = pdf.Find(e.word);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->page, 1);
+    EXPECT_NEAR(w->x, Origin().x() + Points(e.x), 0.3);
+    EXPECT_NEAR(w->y, Origin().y() + Points(e.y), 0.3);
+  }
+}
+
+TEST_F(PrintPdf, TwoPrintCommandsMakeTwoDocuments) {
+  const TPdf first = Print("first.pdf", {"Premier"});
+  const TPdf second = Print("second.pdf", {"Second"});
+  ASSERT_EQ(first.pages, 1);
+  ASSERT_EQ(second.pages, 1);
+  EXPECT_EQ(first.PageText(1), "Premier");
+  EXPECT_EQ(second.PageText(1), "Second");
+  EXPECT_NEAR(second.words.at(0).y, Origin().y(), 0.3);
+}
+
+TEST_F(PrintPdf, EmptyTextIsOneEmptyPage) {
+  const TPdf pdf = Print("empty.pdf", {});
+  EXPECT_EQ(pdf.pages, 1);
+  EXPECT_TRUE(pdf.words.empty());
+}
+
+// A form feed gives a listing of two pages; each copy starts on a page of its own.
+TEST_F(PrintPdf, CopiesArePrintedInTheOneJob) {
+  struct TCase {
+    int copies;
+    bool collate;
+    std::vector<std::string> pages;
+  };
+  for (const TCase& c : {TCase{1, true, {"Un", "Deux"}},
+                         TCase{3, true, {"Un", "Deux", "Un", "Deux", "Un", "Deux"}},
+                         TCase{3, false, {"Un", "Un", "Un", "Deux", "Deux", "Deux"}}}) {
+    SCOPED_TRACE(testing::Message() << c.copies << (c.collate ? " collated" : " uncollated"));
+    const TPdf pdf = Print("copies.pdf", {"Un\fDeux"}, c.copies, c.collate);
+    ASSERT_EQ(pdf.pages, static_cast<int>(c.pages.size()));
+    for (int p = 1; p <= pdf.pages; ++p) EXPECT_EQ(pdf.PageText(p), c.pages[p - 1]) << "page " << p;
+    for (const TWord& w : pdf.words) EXPECT_NEAR(w.y, Origin().y(), 0.3) << w.text;
+  }
+}
+
+TEST_F(PrintPdf, NothingStartsWhileAJobIsOpen) {
+  const std::string before = Path("before.pdf").toStdString();
+  Printer().SetOutputFileName(before);
+  Printer().BeginDoc();
+  EXPECT_EQ(MessageOf([&] { Printer().BeginDoc(); }), "Impression en cours");
+  EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, {"x"}, 1, true); }), "Impression en cours");
+
+  // Both dialogs, confirmed with another file chosen, refuse and leave the printer alone.
+  platform::TPrintDialog print(nullptr);
+  platform::TPrinterSetupDialog setup(nullptr);
+  for (auto execute : {std::function<bool()>([&] { return print.Execute(); }),
+                       std::function<bool()>([&] { return setup.Execute(); })}) {
+    platform::PushModalAnswer([&](QDialog& dialog) {
+      static_cast<QPrintDialog&>(dialog).printer()->setOutputFileName(Path("other.pdf"));
+      return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(MessageOf([&] { execute(); }), "Impression en cours");
+    EXPECT_EQ(Printer().OutputFileName(), before);
+  }
+  EXPECT_TRUE(Printer().Printing());
+  Printer().EndDoc();
+  EXPECT_FALSE(Printer().Printing());
+}
+
+TEST_F(PrintPdf, WhatWaitsForTheJobRunsAfterIt) {
+  Printer().SetOutputFileName(Path("waiting.pdf").toStdString());
+  Printer().BeginDoc();
+  int ran = 0;
+  Printer().WhenIdle([&ran] { ++ran; });
+  Printer().NewPage();  // lets pending events run, as between pages
+  EXPECT_EQ(ran, 0);
+  Printer().EndDoc();
+  EXPECT_EQ(ran, 0) << "runs from the message loop, not inside the job";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran, 1);
+  Printer().WhenIdle([&ran] { ++ran; });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran, 2);
+}
+
+TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
+  Printer().SetOutputFileName(Path("missing/folder/x.pdf").toStdString());
+  EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, {"x"}, 1, true); }),
+            "Imprimante sélectionnée incorrecte");
+  EXPECT_FALSE(Printer().Printing());
+
+  Printer().SetOutputFileName(Path("aborted.pdf").toStdString());
+  Printer().BeginDoc();
+  Printer().Canvas().TextOut(0, 0, "Interrompu");
+  Printer().Abort();
+  EXPECT_FALSE(Printer().Printing());
+
+  const TPdf next = Print("next.pdf", {"Suivant"});
+  EXPECT_EQ(next.pages, 1);
+  EXPECT_EQ(next.PageText(1), "Suivant");
+}
+
+TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
+  platform::TPrintDialog dialog(nullptr);
+  const std::string chosen = Path("chosen.pdf").toStdString();
+  {
+    TDialogDriver driver([&](QDialog& d) {
+      auto& qt = static_cast<QPrintDialog&>(d);
+      EXPECT_FALSE(qt.testOption(QAbstractPrintDialog::PrintPageRange));
+      EXPECT_FALSE(qt.testOption(QAbstractPrintDialog::PrintSelection));
+      EXPECT_FALSE(qt.testOption(QAbstractPrintDialog::PrintCurrentPage));
+      EXPECT_TRUE(qt.testOption(QAbstractPrintDialog::PrintToFile));
+      d.findChild<QSpinBox*>("copies")->setValue(3);
+      d.findChild<QCheckBox*>("collate")->setChecked(false);
+      d.findChild<QLineEdit*>("filename")->setText(QString::fromStdString(chosen));
+    }, true);
+    ASSERT_TRUE(dialog.Execute());
+  }
+  EXPECT_EQ(dialog.Copies(), 3);
+  EXPECT_FALSE(dialog.Collate());
+  EXPECT_EQ(Printer().OutputFileName(), chosen);
+
+  // Cancelled: the dialog showed the remembered copies, and nothing changes.
+  {
+    TDialogDriver driver([&](QDialog& d) {
+      EXPECT_EQ(d.findChild<QSpinBox*>("copies")->value(), 3);
+      EXPECT_FALSE(d.findChild<QCheckBox*>("collate")->isChecked());
+      d.findChild<QLineEdit*>("filename")->setText(Path("ignored.pdf"));
+    }, false);
+    EXPECT_FALSE(dialog.Execute());
+  }
+  EXPECT_EQ(dialog.Copies(), 3);
+  EXPECT_EQ(Printer().OutputFileName(), chosen);
+}
+
+// Scripted: the dialog's printer is what a user's choices in it would change.
+TEST_F(PrintPdf, SetupDialogChangesThePrinterOnlyWhenConfirmed) {
+  platform::TPrinterSetupDialog dialog(nullptr);
+  Printer().SetOutputFileName(Path("setup.pdf").toStdString());
+  for (bool confirm : {false, true}) {
+    platform::PushModalAnswer([confirm](QDialog& d) {
+      static_cast<QPrintDialog&>(d).printer()->setPageOrientation(QPageLayout::Landscape);
+      return int(confirm ? QDialog::Accepted : QDialog::Rejected);
+    });
+    EXPECT_EQ(dialog.Execute(), confirm);
+    EXPECT_EQ(Printer().QtPrinter().pageLayout().orientation(),
+              confirm ? QPageLayout::Landscape : QPageLayout::Portrait);
+  }
+  EXPECT_GT(Printer().PageWidth(), Printer().PageHeight());
+  Printer().QtPrinter().setPageOrientation(QPageLayout::Portrait);
+}
+
+TEST_F(PrintPdf, SetupDialogIsASetupOnly) {
+  Printer().SetOutputFileName(Path("real.pdf").toStdString());
+  platform::TPrinterSetupDialog setup(nullptr);
+  TDialogDriver driver([](QDialog& d) {
+    auto* box = d.findChild<QDialogButtonBox*>();
+    QStringList shown;
+    for (QAbstractButton* b : box->buttons())
+      if (b->isVisible()) shown << b->text();
+    // Confirm and cancel only: the copies' options belong to the print dialog.
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.front().toStdString(), "OK");
+  }, true);
+  EXPECT_TRUE(setup.Execute());
+  EXPECT_EQ(driver.title.toStdString(), "Configuration de l'impression");
+  EXPECT_EQ(Printer().OutputFileName(), Path("real.pdf").toStdString());
+}
+
+}  // namespace
