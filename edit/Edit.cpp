@@ -130,6 +130,14 @@ void TFrmEdit::MmoEditChange(TComponent*) {
 }
 
 void TFrmEdit::FormCloseQuery(TComponent*, bool& CanClose) {
+  if (Printer().Printing()) {
+    // The job in progress reads this window's fonts: close once it has ended.
+    CanClose = false;
+    Printer().WhenIdle([] {
+      if (FrmEdit) FrmEdit->Close();
+    });
+    return;
+  }
   if (DocModified) CanClose = ConfirmSave(DocFileName);
 }
 

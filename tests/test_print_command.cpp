@@ -1,0 +1,79 @@
+// The print command on the main window: the dialog, the job it starts, and
+// what it leaves alone.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "EditFixture.h"
+#include "platform/Printer.h"
+
+using namespace platform;
+
+namespace {
+
+// Confirms the next print dialog as it stands.
+void ConfirmPrintDialog() {
+  PushModalAnswer([](QDialog& d) {
+    d.accept();
+    return int(QDialog::Accepted);
+  });
+}
+
+QString PdfText(const QString& path) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", path, "-"});
+  p.waitForFinished();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+class PrintCommandTest : public EditWindowTest {
+ protected:
+  QTemporaryDir dir;
+  QString pdf;
+  void SetUp() override {
+    EditWindowTest::SetUp();
+    pdf = dir.path() + "/listing.pdf";
+    Printer().SetOutputFileName(U(pdf));
+  }
+};
+
+TEST_F(PrintCommandTest, CancelledDialogStartsNoJob) {
+  Memo().SetText("texte");
+  PushModalAnswer([](QDialog&) { return int(QDialog::Rejected); });
+  FrmEdit->CmdImprime->Click();
+  EXPECT_FALSE(Printer().Printing());
+  EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PrintCommandTest, PrintsTheTextInThePrinterFontAndLeavesTheDocumentAlone) {
+  Memo().SetText("program Essai;\r\nbegin\r\nend.\r\n");
+  DocModified = false;
+  FrmEdit->Widget()->setFocus();
+  ConfirmPrintDialog();
+  FrmEdit->mnuImprime->Action()->trigger();
+  EXPECT_FALSE(Printer().Printing());
+  QString text = PdfText(pdf);
+  EXPECT_TRUE(text.contains("program Essai;")) << text.toStdString();
+  EXPECT_TRUE(text.contains("end."));
+  EXPECT_FALSE(DocModified);
+  EXPECT_FALSE(Memo().Focused());
+}
+
+TEST_F(PrintCommandTest, PrintingWhileAJobIsOpenFailsAndClosingWaitsForTheJob) {
+  Printer().BeginDoc();
+  SeenBox seen;
+  ConfirmPrintDialog();
+  AnswerBox(mrOk, &seen);
+  FrmEdit->CmdImprime->Click();
+  EXPECT_EQ(seen.text, "Impression en cours.");
+  EXPECT_EQ(seen.caption, "Scrivora");
+
+  FrmEdit->CmdQuitter->Click();
+  EXPECT_TRUE(FrmEdit->Showing());
+  Printer().EndDoc();
+  QApplication::processEvents();
+  EXPECT_FALSE(FrmEdit->Showing());
+  EXPECT_TRUE(Application().Terminated());
+}
