@@ -11,6 +11,7 @@
 #include "Font.h"
 
 class QPlainTextEdit;
+class QTextCursor;
 
 namespace platform {
 
@@ -72,6 +73,7 @@ class TMemo : public TControl {
   void SetProperty(const std::string& property, const TValue& value) override;
   void BindEvent(const std::string& event, TNotifyEvent handler) override;
 
+  // The Qt widget, for tests and simulated keys; it shows the memo's latest selection.
   QPlainTextEdit* Editor() const;
 
  private:
@@ -81,6 +83,27 @@ class TMemo : public TControl {
   int LineCount() const;
   std::string LineAt(int i) const;
   std::vector<std::string> AllLines() const;
+
+  // Brackets one operation: the change event is raised once, at its end.
+  void BeginBatch();
+  void EndBatch();
+  // Qt's report of an edit, merged into the range that Sync applies.
+  void NoteEdit(int from, int removed, int added);
+  void TextChanged();
+  // Applies the reported edits to the byte copy and marks their blocks for
+  // recounting; CountLines then lays out and counts only those blocks.
+  void Sync() const;
+  void CountLines() const;
+  std::string BytesOfRange(int from, int to) const;
+  int ByteFromPosition(int position) const;
+  int PositionFromByte(int byte) const;
+  void ReplaceAll(std::string bytes);
+  // The memo's selection, handed to the widget lazily (ApplySelection).
+  QTextCursor Selection() const;
+  void SetSelection(const QTextCursor& cursor);
+  void ApplySelection() const;
+  void ApplyFont();
+  void SetHideSelection(bool hide);
 
   MemoEditor* editor_;
   std::unique_ptr<TFont> font_;
