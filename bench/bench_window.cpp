@@ -26,21 +26,25 @@ BENCHMARK(BM_CreateAndShowMainWindow)->Unit(benchmark::kMillisecond)->Repetition
 
 namespace {
 
-// A 32 KB, 800-line Pascal-like text; `word` occurs `occurrences` times in it.
+// A 32 KB text of 800 Pascal-like lines of 40 bytes each (CR LF included);
+// `word` (three letters) occurs `occurrences` times, spread over the lines.
 std::string PascalText(const std::string& word, int occurrences) {
   std::string text;
   int placed = 0;
-  for (int line = 0; text.size() < 32000 && line < 800; ++line) {
-    std::string s = "  if Valeur" + std::to_string(line) + " > Limite then Inc(Total, Valeur);";
-    while (placed < occurrences * (line + 1) / 800) {
-      s += " " + word;
-      ++placed;
-    }
-    while (s.size() < 38) s += ' ';
+  for (int line = 0; line < 800; ++line) {
+    int here = occurrences * (line + 1) / 800 - placed;
+    placed += here;
+    std::string s = "  Total := Total + Valeur" + std::to_string(line) + " * Coefficient;";
+    s.resize(38 - 4 * here, ' ');
+    for (int i = 0; i < here; ++i) s += " " + word;
     text += s + "\r\n";
   }
   return text;
 }
+
+}  // namespace
+
+namespace {
 
 struct MainWindow {
   MainWindow() {
@@ -66,9 +70,13 @@ static void BM_KeystrokeInMainWindow(benchmark::State& state) {
   FrmEdit->MmoEdit->SetSelStart(16000);
   FrmEdit->MmoEdit->SetFocus();
   QWidget* editor = FrmEdit->MmoEdit->Editor();
+  // A letter, then Backspace, so the line stays as long as it was.
+  bool letter = true;
   for (auto _ : state) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QKeyEvent press(QEvent::KeyPress, letter ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                    letter ? QStringLiteral("a") : QString());
     QApplication::sendEvent(editor, &press);
+    letter = !letter;
   }
   state.counters["lines"] = FrmEdit->MmoEdit->Lines().Count();
 }
