@@ -100,18 +100,23 @@ void TForm::CreateWindow(bool dialog) {
     window_ = main;
   }
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
+  // Dialogs and boxes owned by the window take its font, like its controls.
+  window_->setAttribute(Qt::WA_WindowPropagation);
   // One application-wide filter: it sees the window's events and the shortcut
   // queries sent to whichever of its controls has the focus.
   qApp->installEventFilter(new FormEvents(this));
   SetWidget(window_);
 }
 
+// "file:line: what", the form of every failure of a description.
+std::string TForm::Where(int line, const std::string& what) const {
+  return resource_.substr(resource_.find_last_of("/:") + 1) + ":" + std::to_string(line) + ": " + what;
+}
+
 void TForm::LoadDescription() {
-  std::string file = resource_.substr(resource_.find_last_of("/:") + 1);
+  const std::string file = resource_.substr(resource_.find_last_of("/:") + 1);
   TFormNode root = ParseFormDescription(ReadFormResource(resource_), file);
-  auto fail = [&](int line, const std::string& what) -> void {
-    throw EError(file + ":" + std::to_string(line) + ": " + what);
-  };
+  auto fail = [&](int line, const std::string& what) -> void { throw EError(Where(line, what)); };
   if (root.className != className_) fail(root.line, "classe " + className_ + " attendue");
   bool dialog = false;
   for (const TFormSetting& s : root.settings)
@@ -133,7 +138,6 @@ void TForm::LoadDescription() {
 }
 
 void TForm::Build(const TFormNode& node, TComponent* parent) {
-  std::string file = resource_.substr(resource_.find_last_of("/:") + 1);
   TComponent* component = nullptr;
   try {
     std::unique_ptr<TComponent> created = CreateComponent(node.className, this);
@@ -145,26 +149,22 @@ void TForm::Build(const TFormNode& node, TComponent* parent) {
     field->second(component);
     parent->AddChild(component);
   } catch (const EError& e) {
-    std::string what = e.what();
-    if (what.rfind(file + ":", 0) == 0) throw;
-    throw EError(file + ":" + std::to_string(node.line) + ": " + what);
+    throw EError(Where(node.line, e.what()));
   }
   ApplyProperties(node, component);
   for (const TFormNode& child : node.children) Build(child, component);
 }
 
-TNotifyEvent TForm::GuardedHandler(const std::string& name, int line) {
+TNotifyEvent TForm::GuardedHandler(const std::string& name) {
   auto found = handlers_.find(name);
   if (found == handlers_.end()) throw EError("gestionnaire inconnu : " + name);
   const TNotifyEvent* notify = std::get_if<TNotifyEvent>(&found->second);
   if (!notify) throw EError("le gestionnaire " + name + " n'a pas la bonne forme");
-  (void)line;
   TNotifyEvent handler = *notify;
   return [handler](TComponent* sender) { Application().Guard([&] { handler(sender); }); };
 }
 
 void TForm::ApplyProperties(const TFormNode& node, TComponent* component) {
-  std::string file = resource_.substr(resource_.find_last_of("/:") + 1);
   for (const TFormSetting& s : node.settings) {
     try {
       bool isEvent = s.name.size() > 2 && s.name.compare(0, 2, "On") == 0 &&
@@ -188,9 +188,9 @@ void TForm::ApplyProperties(const TFormNode& node, TComponent* component) {
         }
         continue;
       }
-      component->BindEvent(s.name, GuardedHandler(handlerName, s.line));
+      component->BindEvent(s.name, GuardedHandler(handlerName));
     } catch (const EError& e) {
-      throw EError(file + ":" + std::to_string(s.line) + ": " + e.what());
+      throw EError(Where(s.line, e.what()));
     }
   }
 }

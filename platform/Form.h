@@ -29,8 +29,6 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 enum class TPosition { poDesigned, poScreenCenter };
 
-enum class TBorderStyle { bsSizeable, bsDialog };
-
 // The handler kinds a form description can bind.
 using TCloseQueryEvent = std::function<void(TComponent* sender, bool& canClose)>;
 using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
@@ -116,10 +114,9 @@ class TForm : public TControl {
   void CreateWindow(bool dialog);
   void Build(const TFormNode& node, TComponent* parent);
   void ApplyProperties(const TFormNode& node, TComponent* component);
-  TNotifyEvent GuardedHandler(const std::string& name, int line);
+  TNotifyEvent GuardedHandler(const std::string& name);
+  std::string Where(int line, const std::string& what) const;
   void Resized();
-  void Shown();
-  void Closed();
 
   std::string className_;
   std::string resource_;
