@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Modal.h"
 #include "platform/QtText.h"
+#include "TestSupport.h"
 
 class EditWindowTest : public ::testing::Test {
  protected:

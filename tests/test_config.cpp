@@ -123,7 +123,7 @@ TEST_F(EditWindowTest, ConfigurationDialogAsDesigned) {
 }
 
 TEST_F(EditWindowTest, RealConfigurationDialogClosesWithEscapeAndKeepsTheCheckBox) {
-  QTimer::singleShot(100, [] {
+  WhenModal([](QWidget*) {
     FrmConfig->ChkBulles->SetChecked(true);
     QTest::keyClick(FrmConfig->Widget(), Qt::Key_Escape);
   });
@@ -134,9 +134,7 @@ TEST_F(EditWindowTest, RealConfigurationDialogClosesWithEscapeAndKeepsTheCheckBo
 
 TEST_F(EditWindowTest, RealFontDialogConfirmsAColour) {
   FrmConfig->FontDialog->Font().SetName("Liberation Sans");
-  QTimer::singleShot(100, [] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    ASSERT_NE(dialog, nullptr);
+  WhenModal([](QWidget* dialog) {
     auto* colors = dialog->findChild<QComboBox*>("colorBox");
     ASSERT_NE(colors, nullptr);
     EXPECT_EQ(colors->count(), 16);

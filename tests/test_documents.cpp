@@ -218,8 +218,8 @@ TEST_F(DocumentTest, FileDialogsAsSetUp) {
 TEST_F(DocumentTest, RealSaveDialogEndToEnd) {
   Memo().SetText("program P;\r\nbegin\r\nend.\r\n");
   const QString typed = dir.path() + "/projet";
-  QTimer::singleShot(100, [typed] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  WhenModal([typed](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(edit, nullptr);

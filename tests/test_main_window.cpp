@@ -238,9 +238,7 @@ TEST_F(EditWindowTest, AboutBoxShowsItsTextAndLeavesEverythingAlone) {
   // The real box closes with Enter and with Escape.
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
     bool closed = false;
-    QTimer::singleShot(50, [key] {
-      if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, key);
-    });
+    WhenModal([key](QWidget* box) { QTest::keyClick(box, key); });
     FrmEdit->CmdAbout->Click();
     closed = QApplication::activeModalWidget() == nullptr;
     EXPECT_TRUE(closed);

@@ -9,6 +9,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <fstream>
 
 #include "platform/Application.h"
@@ -163,11 +165,7 @@ TEST(MessageBoxes, RealBoxAnswersEnterWithTheDefaultAndEscapeWithCancel) {
     TModalResult expected;
   };
   for (Case c : {Case{Qt::Key_Return, mrYes}, Case{Qt::Key_Escape, mrCancel}}) {
-    QTimer::singleShot(50, [key = c.key] {
-      QWidget* box = QApplication::activeModalWidget();
-      ASSERT_NE(box, nullptr);
-      QTest::keyClick(box, key);
-    });
+    WhenModal([key = c.key](QWidget* box) { QTest::keyClick(box, key); });
     EXPECT_EQ(MessageDlg("?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, 0), c.expected);
   }
 }
