@@ -20,6 +20,6 @@ ensure_packages() {
 # Packages the program needs to build and run.
 BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n fonts-liberation libgl-dev)
 # Packages the tests, benchmarks and fuzz targets add.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth poppler-utils clang libclang-rt-14-dev)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth poppler-utils clang libclang-rt-14-dev)
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
