@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTimer>
@@ -17,6 +18,11 @@ namespace {
 const char* const kPrinting = "Impression en cours";
 const char* const kBadPrinter = "Imprimante sélectionnée incorrecte";
 const char* const kDefaultPdfName = "scrivora.pdf";
+
+// The print server's options of a job (pages per sheet, the job and driver
+// options of the dialog's "Propriétés"): Qt keeps them under this engine key,
+// which has no public name.
+const auto kPrintServerOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 QColor ColorOf(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -213,6 +219,9 @@ void CopyPrinterSettings(const QPrinter& from, QPrinter& to) {
   to.setColorMode(from.colorMode());
   to.setPageOrder(from.pageOrder());
   to.setFullPage(from.fullPage());
+  if (from.outputFormat() == QPrinter::NativeFormat)
+    to.printEngine()->setProperty(kPrintServerOptions,
+                                  from.printEngine()->property(kPrintServerOptions));
 }
 
 }  // namespace platform

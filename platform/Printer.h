@@ -127,7 +127,8 @@ TPrinter& Printer();
 std::string DefaultOutputFileName();
 
 // Copies the printer choice and its settings (output, page layout, copies,
-// collation, duplex, colour) from one QPrinter to another that is not printing.
+// collation, duplex, colour, and a print queue's own job options) from one
+// QPrinter to another that is not printing.
 void CopyPrinterSettings(const QPrinter& from, QPrinter& to);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 // The print command on the main window: the dialog, the job it starts, and
 // what it leaves alone.
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,11 +13,22 @@ using namespace platform;
 
 namespace {
 
-// Confirms the next print dialog as it stands.
+// Confirms the next print dialog as it stands, without showing it.
 void ConfirmPrintDialog() {
   PushModalAnswer([](QDialog& d) {
     d.accept();
     return int(QDialog::Accepted);
+  });
+}
+
+// Presses the print button of the next real print dialog once it is shown, as
+// a user confirming it as it stands would.
+void PressPrintOnTheRealDialog() {
+  WhenModal([](QWidget* modal) {
+    auto* box = modal->findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons())
+      if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->click();
   });
 }
 
@@ -51,7 +64,8 @@ TEST_F(PrintCommandTest, PrintsTheTextInThePrinterFontAndLeavesTheDocumentAlone)
   Memo().SetText("program Essai;\r\nbegin\r\nend.\r\n");
   DocModified = false;
   FrmEdit->Widget()->setFocus();
-  ConfirmPrintDialog();
+  // The dialog opens on the PDF file chosen before, even where a print queue exists.
+  PressPrintOnTheRealDialog();
   FrmEdit->mnuImprime->Action()->trigger();
   EXPECT_FALSE(Printer().Printing());
   QString text = PdfText(pdf);

@@ -6,13 +6,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -28,6 +33,7 @@
 #include "platform/PrintDialogs.h"
 #include "platform/Printer.h"
 #include "print/PrintText.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -121,7 +127,8 @@ class PrintPdf : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     ASSERT_FALSE(Printer().Printing());
-    ASSERT_TRUE(Printer().PrintsToFile()) << "these tests expect no print queue";
+    // A file of its own, whether or not the machine has print queues.
+    Printer().SetOutputFileName(Path("default.pdf").toStdString());
     font_.SetName("Arial");
     font_.SetSize(10);
   }
@@ -278,6 +285,15 @@ TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
       EXPECT_FALSE(qt.testOption(QAbstractPrintDialog::PrintSelection));
       EXPECT_FALSE(qt.testOption(QAbstractPrintDialog::PrintCurrentPage));
       EXPECT_TRUE(qt.testOption(QAbstractPrintDialog::PrintToFile));
+      // Qt offers page ranges of its own where it has a print server: not here.
+      EXPECT_TRUE(d.findChild<QWidget*>("gbPrintRange")->isHidden());
+      // It opens on the selected printer, the PDF file, even beside print queues.
+      auto* printers = d.findChild<QComboBox*>("printers");
+      EXPECT_EQ(printers->currentIndex(), printers->count() - 1);
+      EXPECT_EQ(d.findChild<QLineEdit*>("filename")->text(), Path("default.pdf"));
+      // The two-sided choices, which Qt's French translation lacks, speak French too.
+      EXPECT_EQ(d.findChild<QGroupBox*>("duplex")->title().toStdString(), "Impression recto verso");
+      EXPECT_EQ(d.findChild<QAbstractButton*>("duplexLong")->text().toStdString(), "Reliure bord long");
       d.findChild<QSpinBox*>("copies")->setValue(3);
       d.findChild<QCheckBox*>("collate")->setChecked(false);
       d.findChild<QLineEdit*>("filename")->setText(QString::fromStdString(chosen));
@@ -299,6 +315,37 @@ TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
   }
   EXPECT_EQ(dialog.Copies(), 3);
   EXPECT_EQ(Printer().OutputFileName(), chosen);
+}
+
+// Only where the machine has a print queue: the options that the print server
+// applies (here pages per sheet, chosen under "Propriétés") reach the job.
+TEST_F(PrintPdf, PrintServerOptionsChosenInTheDialogReachThePrinter) {
+  const QPrinterInfo queue = QPrinterInfo::defaultPrinter();
+  if (queue.isNull()) GTEST_SKIP() << "no print queue on this machine";
+  // Qt's engine key for the print server's options.
+  const auto serverOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+  platform::TPrintDialog dialog(nullptr);
+  {
+    TDialogDriver driver([&](QDialog& d) {
+      auto* printers = d.findChild<QComboBox*>("printers");
+      printers->setCurrentIndex(printers->findText(queue.printerName()));
+      WhenModal([&d](QWidget* properties) {
+        if (properties == &d) return ADD_FAILURE() << "the properties dialog did not open";
+        auto* perSheet = properties->findChild<QComboBox*>("pagesPerSheetCombo");
+        ASSERT_NE(perSheet, nullptr);
+        perSheet->setCurrentIndex(1);  // 2 (2x1)
+        static_cast<QDialog*>(properties)->accept();
+      });
+      d.findChild<QPushButton*>("properties")->click();  // returns once it is closed
+    }, true);
+    ASSERT_TRUE(dialog.Execute());
+  }
+  EXPECT_EQ(Printer().PrinterName(), queue.printerName().toStdString());
+  const QStringList options = Printer().QtPrinter().printEngine()->property(serverOptions).toStringList();
+  const qsizetype at = options.indexOf("number-up");
+  ASSERT_GE(at, 0) << options.join(' ').toStdString();
+  EXPECT_EQ(options.value(at + 1), "2");
 }
 
 // Scripted: the dialog's printer is what a user's choices in it would change.
