@@ -137,7 +137,7 @@ TFindDialog::TFindDialog(TForm* owner, bool withReplace)
   auto* boxes = new QVBoxLayout;
   ui.wholeWord = new QCheckBox(QString::fromUtf8("Mot &entier"));
   ui.wholeWord->setObjectName("WholeWordBox");
-  ui.matchCase = new QCheckBox(QString::fromUtf8("&Respecter la casse"));
+  ui.matchCase = new QCheckBox(QString::fromUtf8("Respecter la &casse"));
   ui.matchCase->setObjectName("MatchCaseBox");
   boxes->addWidget(ui.wholeWord);
   boxes->addWidget(ui.matchCase);

@@ -176,7 +176,7 @@ TEST_F(FindDialogTest, StartsEmptyDownwardsWithFrenchCaptions) {
     EXPECT_EQ(Child<QRadioButton>(*d, "UpButton")->text(), "&Haut");
     EXPECT_EQ(Child<QRadioButton>(*d, "DownButton")->text(), "&Bas");
     EXPECT_EQ(Child<QCheckBox>(*d, "WholeWordBox")->text(), "Mot &entier");
-    EXPECT_EQ(Child<QCheckBox>(*d, "MatchCaseBox")->text(), "&Respecter la casse");
+    EXPECT_EQ(Child<QCheckBox>(*d, "MatchCaseBox")->text(), "Respecter la &casse");
     EXPECT_EQ(Child<QPushButton>(*d, "FindNextButton")->text(), "&Suivant");
     EXPECT_EQ(Child<QPushButton>(*d, "CancelButton")->text(), "Annuler");
     EXPECT_TRUE(Child<QPushButton>(*d, "FindNextButton")->isDefault());
