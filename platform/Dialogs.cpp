@@ -36,16 +36,9 @@ constexpr std::array<ButtonInfo, 9> kButtons = {{
     {mbHelp, "&Aide", mrHelp, QMessageBox::HelpRole},
 }};
 
-QWidget* ActiveParent() {
-  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  if (QWidget* active = QApplication::activeWindow()) return active;
-  TForm* main = Application().MainForm();
-  return main ? main->Widget() : nullptr;
-}
-
 TModalResult RunBox(const QString& caption, const std::string& text, QMessageBox::Icon icon,
                     TMsgDlgButtons buttons) {
-  QMessageBox box(ActiveParent());
+  QMessageBox box(DialogParent());
   box.setWindowTitle(caption);
   box.setTextFormat(Qt::PlainText);  // the text may hold what a user typed: never markup
   QString body = Q(text);
@@ -118,7 +111,7 @@ void TFileDialog::SetProperty(const std::string& property, const TValue& value) 
 }
 
 bool TFileDialog::Run(bool save) {
-  QFileDialog dialog(ActiveParent(), Q(Title));
+  QFileDialog dialog(DialogParent(), Q(Title));
   // Qt's own dialog everywhere, so it speaks French and behaves the same on every desktop.
   QFileDialog::Options options = QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails;
   if (save) options |= QFileDialog::DontConfirmOverwrite;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include <QColor>
 #include <QFont>
 
 namespace platform {
@@ -16,6 +17,12 @@ struct TFontStyles {
   bool strikeOut = false;
   bool operator==(const TFontStyles&) const = default;
 };
+
+// The Qt colour of a 0x00BBGGRR colour value.
+inline QColor QColorFromBgr(std::uint32_t bgr) {
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
+}
 
 class TFont {
  public:

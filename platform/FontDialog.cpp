@@ -17,12 +17,6 @@
 
 namespace platform {
 
-namespace {
-QColor ToQColor(std::uint32_t bgr) {
-  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-}  // namespace
-
 const std::vector<TFontDialog::TNamedColor>& TFontDialog::BasicColors() {
   static const std::vector<TNamedColor> colors = {
       {"Noir", 0x000000},   {"Marron", 0x000080},      {"Vert", 0x008000},  {"Olive", 0x008080},
@@ -64,9 +58,7 @@ void TFontDialog::SetProperty(const std::string& property, const TValue& value) 
 }
 
 bool TFontDialog::Execute() {
-  QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                      : QApplication::activeWindow();
-  QDialog dialog(parent);
+  QDialog dialog(DialogParent());
   dialog.setWindowTitle(QStringLiteral("Police"));
   auto* layout = new QVBoxLayout(&dialog);
   // Qt's font chooser, embedded, with the colour row it lacks added below it.
@@ -84,7 +76,7 @@ bool TFontDialog::Execute() {
   colorLabel->setBuddy(colors);
   for (const TNamedColor& c : BasicColors()) {
     QPixmap swatch(16, 16);
-    swatch.fill(ToQColor(c.value));
+    swatch.fill(QColorFromBgr(c.value));
     QPainter(&swatch).drawRect(0, 0, 15, 15);
     colors->addItem(QIcon(swatch), QString::fromUtf8(c.name), QVariant::fromValue<uint>(c.value));
   }

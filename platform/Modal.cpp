@@ -1,6 +1,10 @@
 #include "Modal.h"
 
+#include <QApplication>
 #include <QDialog>
+
+#include "Application.h"
+#include "Form.h"
 
 namespace platform {
 namespace {
@@ -13,6 +17,13 @@ std::deque<TModalAnswer>& Answers() {
 void PushModalAnswer(TModalAnswer answer) { Answers().push_back(std::move(answer)); }
 int PendingModalAnswers() { return static_cast<int>(Answers().size()); }
 void ClearModalAnswers() { Answers().clear(); }
+
+QWidget* DialogParent() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  TForm* main = Application().MainForm();
+  return main ? main->Widget() : nullptr;
+}
 
 int ExecModal(QDialog& dialog) {
   if (!Answers().empty()) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace platform {
 
@@ -19,6 +20,10 @@ void PushModalAnswer(TModalAnswer answer);
 int PendingModalAnswers();
 // Drops every queued reply.
 void ClearModalAnswers();
+
+// The window a new dialog or box belongs to: the modal dialog on top, else the
+// active window, else the main window.
+QWidget* DialogParent();
 
 // Runs `dialog` modally: with the next queued reply when there is one,
 // otherwise with the dialog's own exec().
