@@ -37,6 +37,10 @@ TFrmConfig::TFrmConfig() : TForm("TFrmConfig", ":/forms/Config.form") {
   LoadDescription();
 }
 
+TFrmConfig::~TFrmConfig() {
+  if (FrmConfig == this) FrmConfig = nullptr;
+}
+
 void TFrmConfig::CmdSetupClick(TComponent*) { PrintSetup->Execute(); }
 
 void TFrmConfig::ChooseFont(TFontSetting& setting) {

@@ -30,6 +30,7 @@ class TFontSetting {
 class TFrmConfig : public platform::TForm {
  public:
   TFrmConfig();
+  ~TFrmConfig() override;
 
   platform::TBitBtn* CmdOk = nullptr;
   platform::TBitBtn* CmdAnnuler = nullptr;

@@ -90,6 +90,10 @@ TFrmEdit::TFrmEdit() : TForm("TFrmEdit", ":/forms/Edit.form") {
   LoadDescription();
 }
 
+TFrmEdit::~TFrmEdit() {
+  if (FrmEdit == this) FrmEdit = nullptr;
+}
+
 std::string CaptionFor(const std::string& path) {
   if (path.empty()) return kUntitledCaption;
   return "Scrivora [" + path.substr(path.find_last_of('/') + 1) + "]";
@@ -131,11 +135,17 @@ void TFrmEdit::MmoEditChange(TComponent*) {
 
 void TFrmEdit::FormCloseQuery(TComponent*, bool& CanClose) {
   if (Printer().Printing()) {
-    // The job in progress reads this window's fonts: close once it has ended.
+    // The job in progress reads this window's fonts: close once it has ended,
+    // asking once however often the user asked to close meanwhile.
+    static bool closeQueued = false;
     CanClose = false;
-    Printer().WhenIdle([] {
-      if (FrmEdit) FrmEdit->Close();
-    });
+    if (!closeQueued) {
+      closeQueued = true;
+      Printer().WhenIdle([] {
+        closeQueued = false;
+        if (FrmEdit) FrmEdit->Close();
+      });
+    }
     return;
   }
   if (DocModified) CanClose = ConfirmSave(DocFileName);

@@ -27,6 +27,7 @@ using platform::TSaveDialog;
 class TFrmEdit : public platform::TForm {
  public:
   TFrmEdit();
+  ~TFrmEdit() override;
 
   TMemo* MmoEdit = nullptr;
   TPanel* PnlOutils = nullptr;

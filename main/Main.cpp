@@ -14,12 +14,12 @@ int main(int argc, char** argv) {
 
   platform::TApplication& application = platform::Application();
   application.SetTitle("Scrivora");
-  if (!application.Guard([&] {
-        application.CreateForm(FrmEdit);
-        application.CreateForm(FrmConfig);
-      }))
-    return 1;
-  application.Run();
+  bool started = application.Guard([&] {
+    application.CreateForm(FrmEdit);
+    application.CreateForm(FrmConfig);
+  });
+  if (started) application.Run();
+  // The forms go while Qt is still there.
   application.DestroyForms();
-  return 0;
+  return started ? 0 : 1;
 }

@@ -32,25 +32,24 @@ void TApplication::Initialize() {
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(translator);
   QApplication::setQuitOnLastWindowClosed(false);
+  // The desktop session's request to end asks the main window's close query.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
+                   [](QSessionManager& manager) { Application().CommitData(manager); });
 }
 
 void TApplication::SetTitle(const std::string& title) { title_ = title; }
 
 void TApplication::Adopt(TForm* form) {
   forms_.emplace_back(form);
-  if (!mainForm_) {
-    mainForm_ = form;
-    // The desktop session's request to end asks the main window's close query.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
-                     [this](QSessionManager& manager) {
-                       if (!mainForm_ || !manager.allowsInteraction()) return;
-                       if (mainForm_->CloseQuery()) {
-                         sessionAnswered_ = true;
-                       } else {
-                         manager.cancel();
-                       }
-                     });
-  }
+  if (!mainForm_) mainForm_ = form;
+}
+
+void TApplication::CommitData(QSessionManager& manager) {
+  if (!mainForm_ || !manager.allowsInteraction()) return;
+  if (mainForm_->CloseQuery())
+    sessionAnswered_ = true;
+  else
+    manager.cancel();
 }
 
 void TApplication::Run() {

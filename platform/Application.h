@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class QSessionManager;
+
 namespace platform {
 
 class TForm;
@@ -60,9 +62,13 @@ class TApplication {
   // Destroys every form, last created first.
   void DestroyForms();
 
+  // The user went on working after answering the session's request to end:
+  // the answer no longer holds.
+  void ForgetSessionAnswer() { sessionAnswered_ = false; }
+
  private:
   void Adopt(TForm* form);
-  void CommitData();
+  void CommitData(QSessionManager& manager);
 
   std::string title_;
   TForm* mainForm_ = nullptr;

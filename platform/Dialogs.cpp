@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -139,7 +140,14 @@ bool TFileDialog::Run(bool save) {
   if (ExecModal(dialog) != QDialog::Accepted) return false;
   QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return false;
-  FileName = U(chosen.front());
+  QString path = chosen.front();
+  // The default extension is for a name typed without one: an existing file
+  // without extension opens as it is.
+  if (!save && !DefaultExt.empty() && !QFileInfo::exists(path)) {
+    QString bare = path.left(path.size() - 1 - Q(DefaultExt).size());
+    if (path.endsWith("." + Q(DefaultExt)) && QFileInfo(bare).isFile()) path = bare;
+  }
+  FileName = U(path);
   return true;
 }
 

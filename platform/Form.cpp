@@ -38,7 +38,13 @@ class FormEvents : public QObject {
         if (watched == form_->client_) form_->Resized();
         break;
       case QEvent::ToolTip:
-        if (!form_->showHint_) return true;
+        if (!form_->showHint_ && IsInForm(watched)) return true;
+        break;
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+        // The user works on after a session's end was answered and then
+        // cancelled: the next close must ask again.
+        if (IsInForm(watched)) Application().ForgetSessionAnswer();
         break;
       case QEvent::ShortcutOverride:
         if (form_->menu_ && IsInForm(watched)) {
@@ -305,14 +311,20 @@ TComponent* TForm::FindComponent(const std::string& name) const {
   return nullptr;
 }
 
+void TForm::CenterOnScreen() {
+  if (position_ != TPosition::poScreenCenter) return;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect area = screen->availableGeometry();
+    QSize size = window_->size();
+    window_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+  }
+}
+
 void TForm::Show() {
-  if (position_ == TPosition::poScreenCenter && !centred_) {
+  // Centred when first shown; afterwards it stays where the user put it.
+  if (!centred_) {
     centred_ = true;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect area = screen->availableGeometry();
-      QSize size = window_->size();
-      window_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
+    CenterOnScreen();
   }
   window_->show();
   window_->raise();
@@ -326,12 +338,7 @@ bool TForm::Showing() const { return window_->isVisible(); }
 int TForm::ShowModal() {
   auto* dialog = qobject_cast<QDialog*>(window_);
   if (!dialog) throw EError("La fenêtre " + Name() + " ne peut être modale");
-  if (position_ == TPosition::poScreenCenter) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect area = screen->availableGeometry();
-      dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
-    }
-  }
+  CenterOnScreen();
   modalResult_ = 0;
   int result = ExecModal(*dialog);
   if (modalResult_ == 0) modalResult_ = result;

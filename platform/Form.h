@@ -117,6 +117,7 @@ class TForm : public TControl {
   TNotifyEvent GuardedHandler(const std::string& name);
   std::string Where(int line, const std::string& what) const;
   void Resized();
+  void CenterOnScreen();
 
   std::string className_;
   std::string resource_;

@@ -6,21 +6,12 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "Error.h"
+#include "FindDialog.h"
+#include "FontDialog.h"
 #include "Form.h"
 #include "Memo.h"
 #include "Menus.h"
-#if __has_include("FindDialog.h")
-#include "FindDialog.h"
-#define SCRIVORA_HAS_FIND_DIALOG 1
-#endif
-#if __has_include("PrintDialogs.h")
 #include "PrintDialogs.h"
-#define SCRIVORA_HAS_PRINT_DIALOGS 1
-#endif
-#if __has_include("FontDialog.h")
-#include "FontDialog.h"
-#define SCRIVORA_HAS_FONT_DIALOG 1
-#endif
 
 namespace platform {
 namespace {
@@ -41,17 +32,11 @@ const std::map<std::string, std::unique_ptr<TComponent> (*)(TForm*)>& Classes() 
       {"TMenuItem", &Make<TMenuItem>},
       {"TOpenDialog", &Make<TOpenDialog>},
       {"TSaveDialog", &Make<TSaveDialog>},
-#ifdef SCRIVORA_HAS_FIND_DIALOG
       {"TFindDialog", &Make<TFindDialog>},
       {"TReplaceDialog", &Make<TReplaceDialog>},
-#endif
-#ifdef SCRIVORA_HAS_PRINT_DIALOGS
       {"TPrintDialog", &Make<TPrintDialog>},
       {"TPrinterSetupDialog", &Make<TPrinterSetupDialog>},
-#endif
-#ifdef SCRIVORA_HAS_FONT_DIALOG
       {"TFontDialog", &Make<TFontDialog>},
-#endif
   };
   return classes;
 }

@@ -3,6 +3,7 @@
 // the error box.
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -103,6 +104,8 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
        {{Reply::No}, {Reply::Pick, "absent.pas"}, {Reply::Error}}, "texte", "doc.pas", true, "ancien"},
       {"open a name without extension gets .pas", false, false, Command::Open,
        {{Reply::Pick, "autre"}}, "autre", "autre.pas", false, "ancien"},
+      {"open an existing file without extension", false, false, Command::Open,
+       {{Reply::Pick, "lisezmoi"}}, "lu", "lisezmoi", false, "ancien"},
       {"save, named and unmodified: written again", true, false, Command::Save, {}, "texte",
        "doc.pas", false, "texte"},
       {"save, untitled: Save As", false, true, Command::Save, {{Reply::Pick, "doc.pas"}}, "texte",
@@ -128,6 +131,7 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
     WriteFile(Path("doc.pas"), "ancien");
     WriteFile(Path("autre.pas"), "autre");
     WriteFile(Path("lecture.pas"), "lu");
+    WriteFile(Path("lisezmoi"), "lu");
     chmod(Path("lecture.pas").c_str(), 0444);
     Memo().SetText("texte");
     DocModified = row.modified;
@@ -139,6 +143,7 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
     for (const Reply& r : row.replies) Queue(r, &errors);
 
     TFrmEdit& f = *FrmEdit;
+    Memo().Editor()->clearFocus();
     switch (row.command) {
       case Command::New: f.CmdNouveau->Click(); break;
       case Command::Open: f.CmdOuvrir->Click(); break;
@@ -160,7 +165,8 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
       EXPECT_TRUE(errors[0].rfind("Ne peut ", 0) == 0) << errors[0];
       EXPECT_EQ(errors[0].back(), '.');
     }
-    if (row.command != Command::Close) EXPECT_TRUE(Memo().Focused() || !expectsError);
+    // The focus step ends every command but one that failed.
+    if (row.command != Command::Close) EXPECT_EQ(Memo().Focused(), !expectsError);
   }
   chmod(Path("lecture.pas").c_str(), 0644);
 }

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QtTest/QTest>
 
 #include "EditFixture.h"
@@ -147,7 +149,7 @@ TEST_F(EditWindowTest, LineCountFollowsEveryChange) {
   Memo().SetText("");
   Memo().SetWidth(200);
   std::string words;
-  while (Memo().Lines().Count() < 3) {
+  for (int i = 0; i < 500 && Memo().Lines().Count() < 3; ++i) {
     words += "mot ";
     Memo().SetText(words);
   }
@@ -170,11 +172,13 @@ TEST_F(EditWindowTest, ClipboardCommands) {
   DocModified = false;
   Memo().SetSelStart(0);
   Memo().SetSelLength(10);  // "un\r\ndeux\r\n"
+  Memo().Editor()->clearFocus();
   FrmEdit->CmdCopier->Click();
   EXPECT_FALSE(DocModified);
   EXPECT_EQ(clipboard->text(), "un\ndeux\n");
   EXPECT_TRUE(Memo().Focused());
 
+  Memo().Editor()->clearFocus();
   FrmEdit->CmdCouper->Click();
   EXPECT_EQ(Memo().Text(), "trois");
   EXPECT_TRUE(DocModified);
@@ -182,9 +186,11 @@ TEST_F(EditWindowTest, ClipboardCommands) {
 
   clipboard->setText("a\nb\r\nc\rd");
   Memo().SetSelStart(5);
+  Memo().Editor()->clearFocus();
   FrmEdit->MnuColler->Action()->trigger();
   EXPECT_EQ(Memo().Text(), "troisa\r\nb\r\nc\r\nd");
   EXPECT_EQ(LineCountText(), "Nb lignes : 4");
+  EXPECT_TRUE(Memo().Focused());
 }
 
 TEST_F(EditWindowTest, ToolbarClickGivesTheFocusBackToTheText) {
@@ -206,9 +212,24 @@ TEST_F(EditWindowTest, MenuShortcutsWinOverTheEditorsOwnKeys) {
   QTest::keyClick(Memo().Editor(), Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(Memo().Text(), "bc");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "a");
-  // F3 does nothing while find-next is disabled.
+  // F3 does nothing while find-next is disabled, and finds once it is enabled.
+  FrmEdit->FindDialog->SetFindText("c");
+  Memo().SetSelStart(0);
   QTest::keyClick(Memo().Editor(), Qt::Key_F3);
-  EXPECT_EQ(platform::PendingModalAnswers(), 0);
+  EXPECT_EQ(Memo().SelLength(), 0);
+  FrmEdit->MnuSuivant->SetEnabled(true);
+  QTest::keyClick(Memo().Editor(), Qt::Key_F3);
+  EXPECT_EQ(Memo().SelStart(), 1);
+  EXPECT_EQ(Memo().SelLength(), 1);
+}
+
+TEST_F(EditWindowTest, ToolbarButtonsShowTheirHints) {
+  QPushButton* button = FrmEdit->CmdOuvrir->Button();
+  QPoint inside(5, 5);
+  QHelpEvent help(QEvent::ToolTip, inside, button->mapToGlobal(inside));
+  QApplication::sendEvent(button, &help);
+  EXPECT_EQ(QToolTip::text(), "Ouvrir un fichier");
+  QToolTip::hideText();
 }
 
 TEST_F(EditWindowTest, TabTypesATab) {

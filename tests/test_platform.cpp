@@ -37,7 +37,11 @@ class TTestForm : public TForm {
     Handler("BtnClick", &TTestForm::BtnClick);
     LoadDescription();
   }
-  void BtnClick(TComponent*) { ++clicks; }
+  void BtnClick(TComponent*) {
+    ++clicks;
+    if (failing) throw EError("Échec");
+  }
+  bool failing = false;
   TPanel* Pnl = nullptr;
   TBitBtn* Btn = nullptr;
   TMainMenu* Menu = nullptr;
@@ -190,17 +194,22 @@ TEST(Guard, AFailureShowsTheStandardErrorBoxAndTheLoopGoesOn) {
   EXPECT_EQ(icon, QMessageBox::Critical);
   EXPECT_EQ(buttons, QStringList{"&OK"});
 
-  // A handler bound by a description runs in the guard: the failure never
-  // reaches Qt and the same button keeps working.
+  // A handler bound by a description runs in the guard: its failure never
+  // reaches Qt, and the same menu item keeps working.
   QTemporaryDir dir;
-  std::string text2 = kGoodForm;
-  TTestForm form(WriteForm(dir, text2));
-  int boxes = 0;
+  TTestForm form(WriteForm(dir, kGoodForm));
+  form.failing = true;
+  std::vector<QString> texts;
   for (int i = 0; i < 2; ++i) {
-    PushModalAnswer([&](QDialog&) { ++boxes; return int(mrOk); });
-    Application().Guard([] { throw std::runtime_error("Échec"); });
+    PushModalAnswer([&](QDialog& d) {
+      texts.push_back(static_cast<QMessageBox&>(d).text());
+      return int(mrOk);
+    });
+    form.Item->Action()->trigger();
   }
-  form.Item->Action()->trigger();
-  EXPECT_EQ(boxes, 2);
-  EXPECT_EQ(form.clicks, 1);
+  EXPECT_EQ(texts, (std::vector<QString>{"Échec.", "Échec."}));
+  EXPECT_EQ(form.clicks, 2);
+  form.failing = false;
+  form.Btn->Click();
+  EXPECT_EQ(form.clicks, 3);
 }
