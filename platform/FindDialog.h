@@ -1,7 +1,9 @@
 #pragma once
 // The modeless find and replace dialogs, in French. Each keeps its texts and
 // options for the whole run, also while closed, and reports them through its
-// properties just before it raises an event.
+// properties just before it raises an event. The two edit boxes hold only
+// what the code page can store: as the user types or pastes, a character outside
+// it shows as '?' and a line break as a space, so what is seen is what is searched.
 //
 // Child widgets (objectName), for tests: FindEdit, ReplaceEdit, WholeWordBox,
 // MatchCaseBox, DirectionGroup, UpButton, DownButton, FindNextButton,

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -277,6 +279,66 @@ TEST_F(FindDialogTest, TextsAreCodePageBytesOfAtMost255) {
   Child<QPushButton>(d, "FindNextButton")->click();
   EXPECT_EQ(d.FindText(), std::string(255, 'c'));
 }
+
+// What the user types or pastes into a box: the box itself shows it fitted to
+// the code page at once, the cursor stays after what went in, and the bytes
+// reported are exactly what the box shows.
+struct EntryCase {
+  const char* name;
+  const char* edit;
+  bool paste;          // from the clipboard at `cursor` into `before`; else typed over all
+  const char* before;  // UTF-8
+  int cursor;
+  const char* entered;  // UTF-8
+  const char* shown;    // UTF-8
+  int cursorAfter;
+  std::string bytes;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
+class BoxEntry : public FindDialogTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(BoxEntry, ShowsAndStoresOnlyCodePageText) {
+  const EntryCase& c = GetParam();
+  TReplaceDialog& d = *form->ReplaceDialog;
+  d.SetFindText("x");
+  d.SetReplaceText("y");
+  ASSERT_TRUE(d.Execute());
+  QLineEdit* box = Child<QLineEdit>(d, c.edit);
+  if (c.paste) {
+    box->setText(QString::fromUtf8(c.before));
+    box->setCursorPosition(c.cursor);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.entered));
+    box->paste();
+  } else {
+    Type(d, c.edit, QString::fromUtf8(c.entered));
+  }
+  EXPECT_EQ(box->text(), QString::fromUtf8(c.shown));
+  EXPECT_EQ(box->cursorPosition(), c.cursorAfter);
+
+  Child<QPushButton>(d, "FindNextButton")->click();
+  const bool find = std::string(c.edit) == "FindEdit";
+  EXPECT_EQ(d.FindText(), find ? c.bytes : "x");
+  EXPECT_EQ(d.ReplaceText(), find ? "y" : c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, BoxEntry,
+    ::testing::Values(
+        EntryCase{"TypedInCodePageKept", "FindEdit", false, "", 0, "a€bœ", "a€bœ", 4,
+                  "a\x80" "b\x9C"},
+        EntryCase{"TypedArrowBecomesQuestionMark", "FindEdit", false, "", 0, "a→b", "a?b", 3,
+                  "a?b"},
+        EntryCase{"TypedIntoReplaceBox", "ReplaceEdit", false, "", 0, "→é", "?é", 2, "?\xE9"},
+        EntryCase{"PastedPairIsOneQuestionMark", "FindEdit", true, "ab", 1, "😀é", "a?éb", 3,
+                  "a?\xE9" "b"},
+        EntryCase{"PastedLineBreaksBecomeSpaces", "FindEdit", true, "", 0,
+                  "un\r\ndeux\ntrois\rquatre\u2029cinq\u2028six\u0085sept",
+                  "un deux trois quatre cinq six sept", 34, "un deux trois quatre cinq six sept"},
+        EntryCase{"PastedIntoReplaceBoxMiddle", "ReplaceEdit", true, "[]", 1, "a\r\n→\t", "[a ?\t]",
+                  5, "[a ?\t]"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FindDialogTest, DescriptionSettingsAndEventNames) {
   TReplaceDialog& d = *form->ReplaceDialog;
