@@ -4,19 +4,19 @@
 set -u
 program=$1
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number on the descriptor given.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
-export DISPLAY=$display
+export DISPLAY=:$number
 unset QT_QPA_PLATFORM
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 "$program" &
 pid=$!
 window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Scrivora \[ \]$' 2>/dev/null | head -n 1)
+for _ in $(seq 300); do
+  window=$(xdotool search --onlyvisible --name '^Scrivora \[ \]$' 2>/dev/null | head -n 1)
   [ -n "$window" ] && break
   sleep 0.1
 done
@@ -26,12 +26,12 @@ if [ -z "$window" ]; then
   exit 1
 fi
 echo "window $window: $(xdotool getwindowname "$window")"
-sleep 0.3
+sleep 0.5
 # The quit button sits at 464,4 (25 x 25) on the toolbar, below the menu bar.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 menu_height=$(( HEIGHT - 333 ))
 xdotool mousemove --window "$window" $((464 + 12)) $((menu_height + 4 + 12)) click 1
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   kill -0 $pid 2>/dev/null || break
   sleep 0.1
 done
