@@ -134,7 +134,7 @@ void TFrmEdit::MmoEditChange(TComponent*) {
 }
 
 void TFrmEdit::FormCloseQuery(TComponent*, bool& CanClose) {
-  if (Printer().Printing()) {
+  if (PrinterPrinting()) {
     // The job in progress reads this window's fonts: close once it has ended,
     // asking once however often the user asked to close meanwhile.
     static bool closeQueued = false;

@@ -1,26 +1,18 @@
 #include "PrintDialogs.h"
 
 #include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 
-#include "Error.h"
 #include "Modal.h"
 #include "Printer.h"
 
 namespace platform {
 namespace {
-const char* const kPrinting = "Impression en cours";
-
-QWidget* DialogParent() {
-  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  return QApplication::activeWindow();
-}
-
 // Qt's own dialogs for the whole run of a print dialog, the file chooser of its
 // PDF output included, so no desktop's native dialog replaces them.
 class TQtDialogsOnly {
@@ -78,10 +70,10 @@ class TQtPrintDialog : public QPrintDialog {
 
 // Runs a print dialog on a copy of the selected printer, so that a refused
 // confirmation leaves the selected printer as it was; returns true when confirmed.
+// A confirmation while a job is open throws from LoadSettings, changing nothing.
 bool RunOnCopy(QPrintDialog& dialog, QPrinter& copy) {
   TQtDialogsOnly qtDialogs;
   if (ExecModal(dialog) != QDialog::Accepted) return false;
-  if (Printer().Printing()) throw EError(kPrinting);
   Printer().LoadSettings(copy);
   return true;
 }

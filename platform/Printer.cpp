@@ -3,11 +3,15 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <utility>
 
 #include "Error.h"
 #include "Font.h"
@@ -24,12 +28,56 @@ const char* const kDefaultPdfName = "scrivora.pdf";
 // which has no public name.
 const auto kPrintServerOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-QColor ColorOf(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+// A job's PDF file that remembers a failed write: QFile forgets an error at its
+// next write, and the PDF engine ignores what its writes return.
+class TJobFile : public QFile {
+ public:
+  using QFile::QFile;
+  bool WriteFailed() const { return writeFailed_; }
+
+ protected:
+  qint64 writeData(const char* data, qint64 len) override {
+    const qint64 written = QFile::writeData(data, len);
+    if (written != len) writeFailed_ = true;
+    return written;
+  }
+
+ private:
+  bool writeFailed_ = false;
+};
 
 // The abort procedure: the windows stay responsive while a job is produced, and
 // the job always goes on.
 void LetPendingEventsRun() { QCoreApplication::processEvents(); }
 }  // namespace
+
+// A job for a PDF file: a PDF writer over the printer object's own file, laid
+// out as the QPrinter's settings say.
+class TPdfJob {
+ public:
+  explicit TPdfJob(const QPrinter& settings) : file_(settings.outputFileName()), writer_(&file_) {
+    writer_.setResolution(settings.resolution());
+    writer_.setPageLayout(settings.pageLayout());
+    writer_.setPdfVersion(settings.pdfVersion());
+    writer_.setCreator(settings.creator());
+    writer_.setTitle(settings.docName());
+  }
+
+  // Creates or empties the file; false when it cannot be opened for writing.
+  bool Open() { return file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+  QPdfWriter& Writer() { return writer_; }
+  std::string Path() const { return U(file_.fileName()); }
+  // Writes out and closes the file; true when every byte of it was written.
+  bool Close() {
+    const bool flushed = file_.flush();
+    file_.close();  // reports a failure of its own, such as a delayed one of a network disk
+    return flushed && !file_.WriteFailed() && file_.error() == QFileDevice::NoError;
+  }
+
+ private:
+  TJobFile file_;
+  QPdfWriter writer_;  // after the file, which it writes until the painter ends
+};
 
 // --- TPrinterCanvas ---
 
@@ -48,10 +96,10 @@ void TPrinterCanvas::SetFont(const TFont& font) {
   f.setStrikeOut(style.strikeOut);
   font_ = f;
   color_ = font.Color();
-  metrics_ = QFontMetricsF(font_, &printer_);
+  Measure();
   if (painter_) {
     painter_->setFont(font_);
-    painter_->setPen(ColorOf(color_));
+    painter_->setPen(PenColor());
   }
 }
 
@@ -70,11 +118,28 @@ void TPrinterCanvas::TextOut(double x, double y, std::string_view bytes) {
 
 void TPrinterCanvas::Attach(QPainter* painter) {
   painter_ = painter;
+  Measure();
   painter_->setFont(font_);
-  painter_->setPen(ColorOf(color_));
+  painter_->setPen(PenColor());
 }
 
-void TPrinterCanvas::Detach() { painter_ = nullptr; }
+void TPrinterCanvas::Detach() {
+  painter_ = nullptr;
+  Measure();
+}
+
+void TPrinterCanvas::Measure() {
+  metrics_ = QFontMetricsF(font_, painter_ ? painter_->device() : &printer_);
+}
+
+QColor TPrinterCanvas::PenColor() const {
+  const QColor color = QColorFromBgr(color_);
+  // The PDF writer has no grey mode of its own; a print queue's engine greys it
+  // the same way again.
+  if (printer_.colorMode() != QPrinter::GrayScale) return color;
+  const int grey = qGray(color.rgb());
+  return QColor(grey, grey, grey);
+}
 
 // --- TPrinter ---
 
@@ -93,38 +158,55 @@ void TPrinter::BeginDoc() {
   CheckIdle();
   EnsureOutputFile();
   printer_->setDocName(QString());
+  std::unique_ptr<TPdfJob> pdfJob;
+  QPaintDevice* device = printer_.get();
+  if (PrintsToFile()) {
+    pdfJob = std::make_unique<TPdfJob>(*printer_);
+    if (!pdfJob->Open()) throw EError(kBadPrinter);
+    device = &pdfJob->Writer();
+  }
   auto painter = std::make_unique<QPainter>();
-  if (!painter->begin(printer_.get())) throw EError(kBadPrinter);
+  if (!painter->begin(device)) throw EError(kBadPrinter);
+  pdfJob_ = std::move(pdfJob);
   painter_ = std::move(painter);
   canvas_->Attach(painter_.get());
 }
 
 void TPrinter::NewPage() {
   if (!Printing()) return;
-  printer_->newPage();
+  JobDevice().newPage();
   LetPendingEventsRun();
 }
 
 void TPrinter::EndDoc() {
   if (!Printing()) return;
-  Finish();
+  const std::string path = pdfJob_ ? pdfJob_->Path() : std::string();
+  const bool written = Finish();
   LetPendingEventsRun();
   PostWaiting();
+  if (!written) throw EError("Ne peut écrire le fichier " + path);
 }
 
 void TPrinter::Abort() {
   if (!Printing()) return;
   // Qt's engines cannot withdraw a started job: ending it is what frees the
   // printer for the next one.
-  printer_->abort();
+  if (!pdfJob_) printer_->abort();
   Finish();
   PostWaiting();
 }
 
-void TPrinter::Finish() {
+bool TPrinter::Finish() {
   canvas_->Detach();
   std::unique_ptr<QPainter> painter = std::move(painter_);
   if (painter->isActive()) painter->end();
+  const std::unique_ptr<TPdfJob> pdfJob = std::move(pdfJob_);
+  return !pdfJob || pdfJob->Close();
+}
+
+QPagedPaintDevice& TPrinter::JobDevice() const {
+  if (pdfJob_) return pdfJob_->Writer();
+  return *printer_;
 }
 
 void TPrinter::PostWaiting() {
@@ -142,8 +224,8 @@ void TPrinter::WhenIdle(std::function<void()> action) {
   QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
 }
 
-int TPrinter::PageWidth() const { return printer_->width(); }
-int TPrinter::PageHeight() const { return printer_->height(); }
+int TPrinter::PageWidth() const { return JobDevice().width(); }
+int TPrinter::PageHeight() const { return JobDevice().height(); }
 
 bool TPrinter::PrintsToFile() const { return printer_->outputFormat() == QPrinter::PdfFormat; }
 
@@ -185,16 +267,21 @@ void TPrinter::CheckIdle() const {
   if (Printing()) throw EError(kPrinting);
 }
 
+namespace {
+TPrinter* thePrinter = nullptr;
+}  // namespace
+
 TPrinter& Printer() {
   // Made after the application object and released with it: a QPrinter needs
   // the application's fonts.
-  static TPrinter* printer = [] {
-    auto* p = new TPrinter;
-    qAddPostRoutine([] { delete &Printer(); });
-    return p;
-  }();
-  return *printer;
+  if (!thePrinter) {
+    thePrinter = new TPrinter;
+    qAddPostRoutine([] { delete std::exchange(thePrinter, nullptr); });
+  }
+  return *thePrinter;
 }
+
+bool PrinterPrinting() { return thePrinter && thePrinter->Printing(); }
 
 std::string DefaultOutputFileName() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -2,6 +2,8 @@
 // TPrinter: the program's single printer object over one QPrinter: the selected
 // printer with its settings (at start the system's default, or a PDF file when
 // there is no print queue), the job state, and the drawing surface of the job.
+// A job for a print queue runs on the QPrinter; a job for a PDF file runs on a
+// PDF writer over a file of the printer object's own, whose write errors it sees.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,6 +13,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 
+class QColor;
+class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 
@@ -39,8 +43,13 @@ class TPrinterCanvas {
 
  private:
   friend class TPrinter;
+  // Draws with `painter` from now on, measuring on the device it paints.
   void Attach(QPainter* painter);
   void Detach();
+  // Measures the current font on the job's device, or the printer's when idle.
+  void Measure();
+  // The text colour, in grey when the printer is set to print in greys.
+  QColor PenColor() const;
 
   QPrinter& printer_;
   QPainter* painter_ = nullptr;
@@ -48,6 +57,8 @@ class TPrinterCanvas {
   unsigned color_ = 0;  // 0x00BBGGRR
   QFontMetricsF metrics_;
 };
+
+class TPdfJob;
 
 class TPrinter {
  public:
@@ -65,7 +76,8 @@ class TPrinter {
   // Ends the page in progress, lets pending events run, begins the next page.
   void NewPage();
   // Ends the last page and the job, which goes to the print queue or the file,
-  // then lets pending events run.
+  // then lets pending events run. Throws EError("Ne peut écrire le fichier %s"),
+  // the job ended all the same, when any of a PDF file's bytes could not be written.
   void EndDoc();
   // Ends a job that a failure interrupted, so the next job starts afresh; the
   // pages already produced are not withdrawn. Does nothing when no job is open.
@@ -108,19 +120,27 @@ class TPrinter {
   // Gives a PDF printer without a file the default file.
   void EnsureOutputFile();
   void CheckIdle() const;
-  void Finish();
+  // The device the job in progress paints, or the QPrinter when idle.
+  QPagedPaintDevice& JobDevice() const;
+  // Ends the job; false when its PDF file was not wholly written.
+  bool Finish();
   // Posts what waited for the job, after the job's last events have run.
   void PostWaiting();
 
   std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<TPdfJob> pdfJob_;  // only while a job for a PDF file is open
   std::unique_ptr<QPainter> painter_;
   std::unique_ptr<TPrinterCanvas> canvas_;
   std::vector<std::function<void()>> whenIdle_;
 };
 
 // The program's printer object, created on first use and alive until the
-// application object goes.
+// application object goes. Creating it may contact the print system.
 TPrinter& Printer();
+
+// True while the printer object has a job open; false, without creating the
+// printer object (nor contacting the print system), when it was never used.
+bool PrinterPrinting();
 
 // The file a PDF job writes when none was chosen: "scrivora.pdf" in the user's
 // documents folder, or in the home folder when there is none.

@@ -14,6 +14,8 @@ class TPrinter;
 // copies itself; for a PDF file each copy is laid out in the job, starting on a
 // new page. Throws EError("Impression en cours") while a job is open and
 // EError("Imprimante sélectionnée incorrecte") when the printer cannot be
-// opened; any failure after the job started aborts the job and is rethrown.
+// opened, and EError("Ne peut écrire le fichier %s") when the PDF file could
+// not be wholly written; any failure after the job started aborts the job and
+// is rethrown.
 void PrintListing(platform::TPrinter& printer, const platform::TFont& font,
                   const std::vector<std::string>& lines, int copies, bool collate);

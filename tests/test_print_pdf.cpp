@@ -1,4 +1,4 @@
-// Real print jobs through QPrinter into PDF files, read back with poppler's
+// Real print jobs of the printer object into PDF files, read back with poppler's
 // pdftotext -bbox: where the lines land, separate jobs, copies, the job state
 // and the two printer dialogs.
 #include <gtest/gtest.h>
@@ -49,6 +49,7 @@ struct TWord {
 
 struct TPdf {
   int pages = 0;
+  double width = 0, height = 0;  // of the last page's sheet, in points
   std::vector<TWord> words;
   // The words of one page, joined by spaces.
   std::string PageText(int page) const {
@@ -75,15 +76,18 @@ TPdf ReadPdf(const QString& path) {
   }
   const QString text = QString::fromUtf8(file.readAll());
   static const QRegularExpression item(
-      R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re");
+      R"re(<page width="([\d.]+)" height="([\d.]+)")re"
+      R"re(|<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re");
   for (auto it = item.globalMatch(text); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     if (m.captured(0).startsWith("<page")) {
       ++pdf.pages;
+      pdf.width = m.captured(1).toDouble();
+      pdf.height = m.captured(2).toDouble();
       continue;
     }
-    pdf.words.push_back({pdf.pages, m.captured(1).toDouble(), m.captured(2).toDouble(),
-                         m.captured(3).toStdString()});
+    pdf.words.push_back({pdf.pages, m.captured(3).toDouble(), m.captured(4).toDouble(),
+                         m.captured(5).toStdString()});
   }
   return pdf;
 }
@@ -238,8 +242,10 @@ TEST_F(PrintPdf, NothingStartsWhileAJobIsOpen) {
     EXPECT_EQ(Printer().OutputFileName(), before);
   }
   EXPECT_TRUE(Printer().Printing());
+  EXPECT_TRUE(platform::PrinterPrinting());
   Printer().EndDoc();
   EXPECT_FALSE(Printer().Printing());
+  EXPECT_FALSE(platform::PrinterPrinting());
 }
 
 TEST_F(PrintPdf, WhatWaitsForTheJobRunsAfterIt) {
@@ -258,11 +264,26 @@ TEST_F(PrintPdf, WhatWaitsForTheJobRunsAfterIt) {
   EXPECT_EQ(ran, 2);
 }
 
+// A file that cannot be opened stops the job at its start; one that cannot be
+// written (a full disk) is reported, never taken for printed, whether its writes
+// fail during the job or only when it ends.
 TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
-  Printer().SetOutputFileName(Path("missing/folder/x.pdf").toStdString());
-  EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, {"x"}, 1, true); }),
-            "Imprimante sélectionnée incorrecte");
-  EXPECT_FALSE(Printer().Printing());
+  struct TCase {
+    std::string path;
+    int lines;
+    std::string message;
+  };
+  const std::string missing = Path("missing/folder/x.pdf").toStdString();
+  for (const TCase& c : {TCase{missing, 1, "Imprimante sélectionnée incorrecte"},
+                         TCase{"/dev/full", 1, "Ne peut écrire le fichier /dev/full"},
+                         TCase{"/dev/full", 3000, "Ne peut écrire le fichier /dev/full"}}) {
+    SCOPED_TRACE(testing::Message() << c.path << ", " << c.lines << " lines");
+    if (c.path == "/dev/full" && !QFile::exists("/dev/full")) continue;  // not a Linux device tree
+    Printer().SetOutputFileName(c.path);
+    const std::vector<std::string> lines(c.lines, "Ligne");
+    EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, lines, 2, true); }), c.message);
+    EXPECT_FALSE(Printer().Printing());
+  }
 
   Printer().SetOutputFileName(Path("aborted.pdf").toStdString());
   Printer().BeginDoc();
@@ -362,6 +383,8 @@ TEST_F(PrintPdf, SetupDialogChangesThePrinterOnlyWhenConfirmed) {
               confirm ? QPageLayout::Landscape : QPageLayout::Portrait);
   }
   EXPECT_GT(Printer().PageWidth(), Printer().PageHeight());
+  const TPdf pdf = Print("landscape.pdf", {"Paysage"});
+  EXPECT_GT(pdf.width, pdf.height);
   Printer().QtPrinter().setPageOrientation(QPageLayout::Portrait);
 }
 
