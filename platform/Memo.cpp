@@ -20,6 +20,7 @@
 
 #include "CodePage.h"
 #include "Error.h"
+#include "LineBreaks.h"
 #include "QtText.h"
 
 namespace platform {
@@ -72,25 +73,6 @@ void AppendBytes(std::string& out, const QChar* text, qsizetype n) {
     const char16_t c = text[i].unicode();
     out += c < 0x80 ? static_cast<char>(c) : static_cast<char>(ByteFromCodePoint(c));
   }
-}
-
-// Replaces lone CR, lone LF with CR LF and stops at the first NUL.
-std::string NormalizeBreaks(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 16);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\0') break;
-    if (c == '\r') {
-      out += "\r\n";
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\r\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 [[noreturn]] void BadValue(const std::string& property, const TValue& value) {
@@ -333,7 +315,7 @@ int TMemo::GetTextBuf(char* buffer, int size) const {
   return n;
 }
 
-void TMemo::SetText(std::string_view bytes) { ReplaceAll(NormalizeBreaks(bytes)); }
+void TMemo::SetText(std::string_view bytes) { ReplaceAll(NormalizeLineBreaks(bytes)); }
 
 void TMemo::ReplaceAll(std::string bytes) {
   Sync();
@@ -439,7 +421,7 @@ void TMemo::SetSelText(std::string_view bytes) {
   state_->selectionPending = false;
   // The edit block spares the cursor a caret-x layout that nobody reads.
   cursor.beginEditBlock();
-  cursor.insertText(QFromBytes(NormalizeBreaks(bytes)));
+  cursor.insertText(QFromBytes(NormalizeLineBreaks(bytes)));
   cursor.endEditBlock();
   SetSelection(cursor);
   EndBatch();

@@ -1,9 +1,11 @@
 // The text file format: load conversion, load limit, exact saves, failures that
 // touch nothing, and saves that keep permissions, links and the old content.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +30,59 @@
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+
+namespace {
+
+// How posix_fallocate behaves in this executable. The definitions below take
+// the place of the C library's for every call a save makes, so that a test can
+// play a file system without fallocate, where glibc emulates the reservation.
+struct FakeReservation {
+  bool active = false;   // false: the C library's own
+  bool emulate = false;  // glibc's emulation: per block, read one byte, and write
+                         // a zero byte where it reads 0 or is past the end
+  int zerosBeforeError = -1;  // emulated zero bytes written before `error`; -1: all
+  int error = 0;              // what the reservation returns (at once, unless emulating)
+  int calls = 0;
+};
+FakeReservation gReservation;
+
+// glibc's fallback as it runs on such a file system (with small blocks, so a
+// short text spans several), stopping where gReservation says.
+int EmulatedReservation(int fd, off_t offset, off_t length) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return EBADF;
+  constexpr off_t kBlock = 16;
+  int zeros = 0;
+  for (offset += (length - 1) % kBlock; length > 0; offset += kBlock, length -= kBlock) {
+    if (offset < st.st_size) {
+      unsigned char c;
+      const ssize_t n = ::pread(fd, &c, 1, offset);
+      if (n < 0) return errno;
+      if (n == 1 && c != 0) continue;
+    }
+    if (zeros++ == gReservation.zerosBeforeError) return gReservation.error;
+    if (::pwrite(fd, "", 1, offset) != 1) return errno;
+  }
+  return gReservation.zerosBeforeError < 0 ? 0 : gReservation.error;
+}
+
+// posix_fallocate as gReservation sets it, counting the calls it plays.
+int Reservation(int fd, off_t offset, off_t length) {
+  using Function = int (*)(int, off_t, off_t);
+  static const auto real = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, "posix_fallocate"));
+  if (!gReservation.active) return real(fd, offset, length);
+  ++gReservation.calls;
+  return gReservation.emulate ? EmulatedReservation(fd, offset, length) : gReservation.error;
+}
+
+}  // namespace
+
+extern "C" int posix_fallocate(int fd, off_t offset, off_t length) {
+  return Reservation(fd, offset, length);
+}
+extern "C" int posix_fallocate64(int fd, off64_t offset, off64_t length) {
+  return Reservation(fd, offset, length);
+}
 
 namespace {
 
@@ -432,6 +487,57 @@ TEST(AtomicSave, WriteThatCannotCompleteKeepsTheOldFile) {
     EXPECT_EQ(FailureInChild({.fileSizeLimit = 1000}, [&] { WriteTextFileBytes(path, newText); }),
               row.messagePrefix + path + kDiskFull);
     EXPECT_EQ(Snapshot(dir.Path()), before);
+  }
+}
+
+// Saves in place where the file system has no fallocate (NFSv3, many FUSE
+// ones): a reservation that cannot be made is no failure, and one that fails
+// for lack of space, even halfway, leaves the old file as it was. Each save
+// runs in a child, so the played file system ends with it.
+TEST(InPlaceSave, FileSystemWithoutFallocate) {
+  const std::string oldText(40, 'o');   // the emulation reads its first blocks
+  const std::string newText(100, 'n');  // and extends the file for the rest
+  struct Row {
+    const char* name;
+    FakeReservation reservation;
+    bool saved;  // else fails as a full disk, touching nothing
+    mode_t fileMode = 0644;
+    bool asNobody = false;
+  } rows[] = {
+      {"emulated reservation", {.active = true, .emulate = true}, true},
+      {"emulation runs out of space halfway",
+       {.active = true, .emulate = true, .zerosBeforeError = 3, .error = ENOSPC}, false},
+      {"emulation over quota at once",
+       {.active = true, .emulate = true, .zerosBeforeError = 0, .error = EDQUOT}, false},
+      {"not supported", {.active = true, .error = EOPNOTSUPP}, true},
+      {"invalid", {.active = true, .error = EINVAL}, true},
+      {"bad descriptor", {.active = true, .error = EBADF}, true},
+      {"no such device", {.active = true, .error = ENODEV}, true},
+      {"write-only file, emulation cannot read", {.active = true, .emulate = true}, true, 0222,
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.asNobody && ::geteuid() != 0) continue;  // only root can become nobody
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    WriteRaw(dir / "unit1.pas", oldText, row.fileMode);
+    ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);  // in place
+    const auto before = Snapshot(dir.Path());
+
+    const std::string failure = FailureInChild({.asNobody = row.asNobody}, [&] {
+      gReservation = row.reservation;
+      WriteTextFileBytes(dir / "unit1.pas", newText);
+      if (gReservation.calls == 0) throw platform::EError("no reservation made");
+    });
+    if (row.saved) {
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(ReadRaw(dir / "autre.pas"), newText);
+      EXPECT_EQ(StatOf(dir / "autre.pas").st_ino, StatOf(dir / "unit1.pas").st_ino);
+    } else {
+      EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + kDiskFull);
+      EXPECT_EQ(Snapshot(dir.Path()), before);
+    }
   }
 }
 

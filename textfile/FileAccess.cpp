@@ -71,8 +71,10 @@ class RemoveUnlessKept {
   throw EError("Ne peut créer le fichier " + path);
 }
 
+bool IsOutOfSpace(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
 [[noreturn]] void FailWrite(const std::string& path, int error) {
-  if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+  if (IsOutOfSpace(error))
     throw EError("Ne peut écrire le fichier " + path + " : espace disque insuffisant");
   throw EError("Ne peut écrire le fichier " + path);
 }
@@ -217,13 +219,41 @@ bool ReplaceThroughTemporary(const std::string& path, const Target& target,
   return true;
 }
 
+// Reserves the first `length` bytes of the open file `fd`, whose length is
+// `oldLength`. Returns 0, or the space error (ENOSPC, EDQUOT, EFBIG) that stops
+// the save. Any other error (EOPNOTSUPP, EINVAL, EBADF...) means the file system
+// cannot reserve, and the text is written without. Either way a failed
+// reservation leaves the file as it was: glibc's emulation, used where the file
+// system has no fallocate (NFSv3, many FUSE ones), appends zero bytes block by
+// block and may stop halfway, so the file is cut back to `oldLength`.
+int ReserveSpace(int fd, off_t oldLength, off_t length) {
+  int reserved = EINTR;
+  while (reserved == EINTR) reserved = ::posix_fallocate(fd, 0, length);
+  if (reserved == 0) return 0;
+  // Only the added tail can differ: the emulation writes its zero bytes past
+  // the end or over zero bytes, never over the old content.
+  while (::ftruncate(fd, oldLength) != 0 && errno == EINTR) {
+  }
+  return IsOutOfSpace(reserved) ? reserved : 0;
+}
+
+// Opens the existing file for an in-place write: read and write, as glibc's
+// reservation emulation reads each block first; write only when reading is
+// refused (a write-only file), where that emulation then cannot reserve.
+int OpenForInPlaceWrite(const std::string& path) {
+  constexpr int kFlags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), O_RDWR | kFlags);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return ::open(path.c_str(), O_WRONLY | kFlags);
+}
+
 // Rewrites the file's own content, for when its identity must stay (hard links)
-// or its folder refuses a new file. The whole length is reserved first, so a
-// full disk, a quota or a size limit fails before a byte of the old content is
-// overwritten; only an I/O error after that could leave a mixture.
+// or its folder refuses a new file. Where the file system can, the whole length
+// is reserved first, so a full disk, a quota or a size limit fails before a
+// byte of the old content is overwritten; only an I/O error after that, or a
+// full disk where nothing could be reserved, could leave a mixture.
 void WriteInPlace(const std::string& path, const Target& target, std::string_view bytes) {
-  FileDescriptor file(
-      ::open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  FileDescriptor file(OpenForInPlaceWrite(target.path));
   if (!file.Valid()) FailCreate(path);
   struct stat opened {};
   if (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
@@ -231,10 +261,8 @@ void WriteInPlace(const std::string& path, const Target& target, std::string_vie
     FailCreate(path);  // replaced by something else since it was examined
 
   if (!bytes.empty()) {
-    const int reserved = ::posix_fallocate(file.Get(), 0, static_cast<off_t>(bytes.size()));
-    // A file system that cannot reserve is written all the same.
-    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
-      FailWrite(path, reserved);
+    const int noSpace = ReserveSpace(file.Get(), opened.st_size, static_cast<off_t>(bytes.size()));
+    if (noSpace) FailWrite(path, noSpace);
   }
   int error = WriteAllFromStart(file.Get(), bytes);
   if (!error && ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
