@@ -63,6 +63,9 @@ TEST_F(PrintCommandTest, CancelledDialogStartsNoJob) {
 TEST_F(PrintCommandTest, PrintsTheTextInThePrinterFontAndLeavesTheDocumentAlone) {
   Memo().SetText("program Essai;\r\nbegin\r\nend.\r\n");
   DocModified = false;
+  platform::TFont mono;
+  mono.SetName("Liberation Mono");
+  PrinterFont.Choose(mono);
   FrmEdit->Widget()->setFocus();
   // The dialog opens on the PDF file chosen before, even where a print queue exists.
   PressPrintOnTheRealDialog();
@@ -71,6 +74,12 @@ TEST_F(PrintCommandTest, PrintsTheTextInThePrinterFontAndLeavesTheDocumentAlone)
   QString text = PdfText(pdf);
   EXPECT_TRUE(text.contains("program Essai;")) << text.toStdString();
   EXPECT_TRUE(text.contains("end."));
+  QProcess fonts;
+  fonts.start("pdffonts", {pdf});
+  fonts.waitForFinished();
+  const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
+  EXPECT_TRUE(used.contains("LiberationMono")) << used.toStdString();
+  EXPECT_FALSE(used.contains("LiberationSans")) << used.toStdString();
   EXPECT_FALSE(DocModified);
   EXPECT_FALSE(Memo().Focused());
 }
