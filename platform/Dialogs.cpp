@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QStringList>
 
 #include <array>
@@ -37,9 +39,25 @@ constexpr std::array<ButtonInfo, 9> kButtons = {{
     {mbHelp, "&Aide", mrHelp, QMessageBox::HelpRole},
 }};
 
+// A message box centred on the screen, wherever its window stands.
+class ScreenCentredBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (QScreen* screen = this->screen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+};
+
 TModalResult RunBox(const QString& caption, const std::string& text, QMessageBox::Icon icon,
                     TMsgDlgButtons buttons) {
-  QMessageBox box(DialogParent());
+  ScreenCentredBox box(DialogParent());
   box.setWindowTitle(caption);
   box.setTextFormat(Qt::PlainText);  // the text may hold what a user typed: never markup
   QString body = Q(text);
@@ -52,6 +70,7 @@ TModalResult RunBox(const QString& caption, const std::string& text, QMessageBox
   for (const ButtonInfo& info : kButtons) {
     if (!(buttons & info.button)) continue;
     QPushButton* b = box.addButton(QString::fromUtf8(info.caption), info.role);
+    if (info.button == mbOK) b->setIcon(box.style()->standardIcon(QStyle::SP_DialogOkButton));
     if (added.empty()) box.setDefaultButton(b);
     if (info.button == mbCancel) cancel = b;
     if (info.button == mbNo) no = b;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -168,8 +169,19 @@ TEST(MessageBoxes, RealBoxAnswersEnterWithTheDefaultAndEscapeWithCancel) {
     Qt::Key key;
     TModalResult expected;
   };
+  // A window in a corner of the screen: the box still comes up centred on the screen.
+  QWidget corner;
+  corner.setGeometry(0, 0, 200, 100);
+  corner.show();
+  corner.activateWindow();
+  QApplication::setActiveWindow(&corner);
+  QApplication::processEvents();
   for (Case c : {Case{Qt::Key_Return, mrYes}, Case{Qt::Key_Escape, mrCancel}}) {
-    WhenModal([key = c.key](QWidget* box) { QTest::keyClick(box, key); });
+    WhenModal([key = c.key](QWidget* box) {
+      QPoint screenCentre = box->screen()->availableGeometry().center();
+      EXPECT_LE((box->frameGeometry().center() - screenCentre).manhattanLength(), 2);
+      QTest::keyClick(box, key);
+    });
     EXPECT_EQ(MessageDlg("?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, 0), c.expected);
   }
 }
