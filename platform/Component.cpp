@@ -7,27 +7,6 @@
 
 namespace platform {
 
-const std::string& TValue::AsString() const {
-  if (kind != Kind::String) throw EError("Texte attendu");
-  return text;
-}
-
-int TValue::AsInt() const {
-  if (kind != Kind::Integer) throw EError("Nombre attendu");
-  return static_cast<int>(number);
-}
-
-bool TValue::AsBool() const {
-  if (kind == Kind::Identifier && text == "True") return true;
-  if (kind == Kind::Identifier && text == "False") return false;
-  throw EError("True ou False attendu");
-}
-
-const std::string& TValue::AsIdentifier() const {
-  if (kind != Kind::Identifier) throw EError("Identificateur attendu");
-  return text;
-}
-
 void UnknownProperty(const std::string& property) {
   throw EError("Propriété inconnue : " + property);
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "FormLoader.h"
 
 namespace platform {
 
@@ -18,20 +19,6 @@ class TForm;
 
 // A handler of an event: receives the component that raised it.
 using TNotifyEvent = std::function<void(TComponent* sender)>;
-
-// One value of a stored form description.
-struct TValue {
-  enum class Kind { String, Integer, Identifier, Set };
-  Kind kind = Kind::String;
-  std::string text;                // String (UTF-8) or Identifier
-  long long number = 0;            // Integer
-  std::vector<std::string> items;  // Set members
-
-  const std::string& AsString() const;
-  int AsInt() const;
-  bool AsBool() const;               // the identifiers True / False
-  const std::string& AsIdentifier() const;
-};
 
 class TComponent {
  public:

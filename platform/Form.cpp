@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -17,6 +18,14 @@
 #include "Registry.h"
 
 namespace platform {
+namespace {
+// Reads a description from a Qt resource or file path.
+std::string ReadFormResource(const std::string& path) {
+  QFile file(Q(path));
+  if (!file.open(QIODevice::ReadOnly)) throw EError("Ne peut lire la description " + path);
+  return file.readAll().toStdString();
+}
+}  // namespace
 
 // Routes the Qt events a form cares about to it: close, resize of the client
 // area, and menu shortcuts that must win over the focused control's own keys.

@@ -1,14 +1,41 @@
 #include "FormLoader.h"
 
-#include <QFile>
-
 #include <cctype>
+#include <charconv>
+#include <limits>
 
 #include "Error.h"
-#include "QtText.h"
 
 namespace platform {
+
+const std::string& TValue::AsString() const {
+  if (kind != Kind::String) throw EError("Texte attendu");
+  return text;
+}
+
+int TValue::AsInt() const {
+  if (kind != Kind::Integer) throw EError("Nombre attendu");
+  if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+    throw EError("Nombre hors limites : " + std::to_string(number));
+  return static_cast<int>(number);
+}
+
+bool TValue::AsBool() const {
+  if (kind == Kind::Identifier && text == "True") return true;
+  if (kind == Kind::Identifier && text == "False") return false;
+  throw EError("True ou False attendu");
+}
+
+const std::string& TValue::AsIdentifier() const {
+  if (kind != Kind::Identifier) throw EError("Identificateur attendu");
+  return text;
+}
+
 namespace {
+
+// Deeper nesting than any real window has; beyond it the recursion is refused
+// rather than left to exhaust the stack.
+constexpr int kMaxDepth = 64;
 
 class Parser {
  public:
@@ -108,7 +135,8 @@ class Parser {
       while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
       std::string digits = text_.substr(start, pos_ - start);
       if (digits == "-") Fail("nombre attendu");
-      v.number = std::stoll(digits);
+      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), v.number);
+      if (error != std::errc() || end != digits.data() + digits.size()) Fail("nombre hors limites : " + digits);
     } else if (c == '[') {
       ++pos_;
       v.kind = TValue::Kind::Set;
@@ -136,7 +164,8 @@ class Parser {
     return v;
   }
 
-  TFormNode ParseObject() {
+  TFormNode ParseObject(int depth = 0) {
+    if (depth > kMaxDepth) Fail("objets trop imbriqués");
     TFormNode node;
     node.line = line_;
     if (Identifier() != "object") Fail("« object » attendu");
@@ -153,7 +182,7 @@ class Parser {
       if (word == "object") {
         pos_ = save;
         line_ = saveLine;
-        node.children.push_back(ParseObject());
+        node.children.push_back(ParseObject(depth + 1));
         continue;
       }
       TFormSetting setting;
@@ -175,12 +204,6 @@ class Parser {
 
 TFormNode ParseFormDescription(const std::string& text, const std::string& file) {
   return Parser(text, file).ParseRoot();
-}
-
-std::string ReadFormResource(const std::string& path) {
-  QFile file(Q(path));
-  if (!file.open(QIODevice::ReadOnly)) throw EError("Ne peut lire la description " + path);
-  return file.readAll().toStdString();
 }
 
 }  // namespace platform

@@ -109,6 +109,10 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
       {"object Btn: TBitBtn", "object Other: TBitBtn", "Test.form:10: composant sans champ : Other"},
       {"Height = 30", "Height = '30'", "Test.form:8: Nombre attendu"},
       {"Caption = 'Essai'", "Caption = 'Essai", "Test.form:2: texte non terminé"},
+      // Too large for the reader's number, then too large for the property's int.
+      {"Height = 30", "Height = 99999999999999999999",
+       "Test.form:8: nombre hors limites : 99999999999999999999"},
+      {"Left = 4", "Left = -3000000000", "Test.form:11: Nombre hors limites : -3000000000"},
   };
   for (const Case& c : cases) {
     std::string text = kGoodForm;

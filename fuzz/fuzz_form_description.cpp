@@ -1,0 +1,64 @@
+// Fuzzes the stored-form reader: whatever the bytes, it either returns a tree or
+// throws the program's error naming "file:line: "; nothing else may escape, and
+// the values it returns can be read without surprises.
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Error.h"
+#include "platform/FormLoader.h"
+
+namespace {
+
+const std::string kFile = "Fuzz.form";
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "form description: %s: %s\n", what, detail.c_str());
+  std::abort();
+}
+
+// "Fuzz.form:N: " with N a line number of the text.
+bool NamesFileAndLine(const std::string& message, const std::string& text) {
+  const std::string head = kFile + ":";
+  if (message.compare(0, head.size(), head) != 0) return false;
+  size_t pos = head.size();
+  const size_t digits = pos;
+  while (pos < message.size() && std::isdigit(static_cast<unsigned char>(message[pos]))) ++pos;
+  if (pos == digits || message.compare(pos, 2, ": ") != 0) return false;
+  const unsigned long line = std::stoul(message.substr(digits, pos - digits));
+  size_t lines = 1;
+  for (char c : text) lines += c == '\n';
+  return line >= 1 && line <= lines;
+}
+
+void Visit(const platform::TFormNode& node, int depth) {
+  if (depth > 100) Fail("nesting deeper than the reader allows", node.name);
+  for (const platform::TFormSetting& s : node.settings) {
+    if (s.line < node.line) Fail("setting above its object", s.name);
+    if (s.value.kind == platform::TValue::Kind::Integer) {
+      try {
+        (void)s.value.AsInt();
+      } catch (const platform::EError&) {
+        // a number beyond an int is refused by the property, not the reader
+      }
+    }
+  }
+  for (const platform::TFormNode& child : node.children) Visit(child, depth + 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  try {
+    Visit(platform::ParseFormDescription(text, kFile), 0);
+  } catch (const platform::EError& e) {
+    if (!NamesFileAndLine(e.what(), text)) Fail("error without file:line", e.what());
+  } catch (const std::exception& e) {
+    Fail("not the program's error", e.what());
+  }
+  return 0;
+}
