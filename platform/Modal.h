@@ -25,8 +25,17 @@ void ClearModalAnswers();
 // active window, else the main window.
 QWidget* DialogParent();
 
+// Called when a dialog that ran for real (no queued reply) is still open after
+// the watch's deadline: the dialog is then rejected, with any modal on top of it.
+using TModalOverdue = std::function<void(QDialog& dialog)>;
+
+// Tests install a watch so that a missing scripted reply, or a driver that never
+// closes its dialog, fails the test after `deadlineMs` instead of waiting for
+// the test runner's timeout. An empty `overdue` removes the watch.
+void WatchModals(int deadlineMs, TModalOverdue overdue);
+
 // Runs `dialog` modally: with the next queued reply when there is one,
-// otherwise with the dialog's own exec().
+// otherwise with the dialog's own exec() (under the watch's deadline, if any).
 int ExecModal(QDialog& dialog);
 
 }  // namespace platform

@@ -257,12 +257,18 @@ TEST_F(EditWindowTest, AboutBoxShowsItsTextAndLeavesEverythingAlone) {
   EXPECT_TRUE(lines[2].startsWith("        "));
 
   // The real box closes with Enter and with Escape.
+  // The key itself must close it, not a driver's or the watch's deadline.
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-    bool closed = false;
-    WhenModal([key](QWidget* box) { QTest::keyClick(box, key); });
+    SCOPED_TRACE(key);
+    bool shown = false, closedByKey = false;
+    WhenModal([key, &shown, &closedByKey](QWidget* box) {
+      shown = true;
+      QTest::keyClick(box, key);
+      closedByKey = !box->isVisible();
+    });
     FrmEdit->CmdAbout->Click();
-    closed = QApplication::activeModalWidget() == nullptr;
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(closedByKey);
   }
   EXPECT_EQ(Memo().Text(), "abc");
   EXPECT_EQ(Memo().SelStart(), 1);
