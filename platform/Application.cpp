@@ -46,10 +46,13 @@ void TApplication::Adopt(TForm* form) {
 
 void TApplication::CommitData(QSessionManager& manager) {
   if (!mainForm_ || !manager.allowsInteraction()) return;
-  if (mainForm_->CloseQuery())
-    sessionAnswered_ = true;
-  else
-    manager.cancel();
+  if (!AnswerSessionEnd()) manager.cancel();
+}
+
+bool TApplication::AnswerSessionEnd() {
+  if (!mainForm_) return true;
+  sessionAnswered_ = mainForm_->CloseQuery();
+  return sessionAnswered_;
 }
 
 void TApplication::Run() {

@@ -62,6 +62,11 @@ class TApplication {
   // Destroys every form, last created first.
   void DestroyForms();
 
+  // The desktop session asks to end: runs the main window's close query and
+  // remembers a yes, so that the session's closing of the windows does not ask
+  // again. Returns false when the user refused (the session is then cancelled).
+  bool AnswerSessionEnd();
+
   // The user went on working after answering the session's request to end:
   // the answer no longer holds.
   void ForgetSessionAnswer() { sessionAnswered_ = false; }

@@ -293,3 +293,39 @@ TEST_F(EditWindowTest, CloseBoxTakesTheSamePathAsQuit) {
   EXPECT_FALSE(FrmEdit->Showing());
   EXPECT_TRUE(platform::Application().Terminated());
 }
+
+// The session's closing of the windows asks nothing once the user answered its
+// request to end, until the user types again.
+TEST_F(EditWindowTest, SessionAnswerHoldsOnlyUntilTheUserTypesAgain) {
+  Memo().SetText("abc");
+  AnswerBox(mrNo);
+  ASSERT_TRUE(platform::Application().AnswerSessionEnd());
+  QTest::keyClicks(Memo().Widget(), "d");
+  SeenBox asked;
+  AnswerBox(mrCancel, &asked);
+  FrmEdit->Widget()->close();
+  EXPECT_EQ(asked.count, 1);
+  EXPECT_TRUE(FrmEdit->Showing());
+
+  AnswerBox(mrNo);
+  ASSERT_TRUE(platform::Application().AnswerSessionEnd());
+  FrmEdit->Widget()->close();
+  EXPECT_FALSE(FrmEdit->Showing());
+  EXPECT_TRUE(platform::Application().Terminated());
+}
+
+// A failure while the close query runs is shown and refuses the close: the text
+// stays, unsaved as it is.
+TEST_F(EditWindowTest, AFailureInTheCloseQueryKeepsTheWindowOpen) {
+  Memo().SetText("abc");
+  platform::PushModalAnswer([](QDialog&) -> int { throw platform::EError("Disque plein"); });
+  SeenBox error;
+  AnswerBox(mrOk, &error);
+  FrmEdit->MnuQuitter->Action()->trigger();
+  EXPECT_EQ(error.text.toStdString(), "Disque plein.");
+  EXPECT_EQ(error.icon, QMessageBox::Critical);
+  EXPECT_TRUE(FrmEdit->Showing());
+  EXPECT_FALSE(platform::Application().Terminated());
+  EXPECT_EQ(Memo().Text(), "abc");
+  EXPECT_TRUE(DocModified);
+}

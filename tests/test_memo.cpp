@@ -416,6 +416,7 @@ TEST_F(MemoTest, PastedTextPassesThroughTheCodePage) {
       {QString::fromUtf8("1\u20282\u20293"), "1\r\n2\r\n3"},
       {QString::fromUtf8("\u20AC\u00E9\u0101\U0001F600"), "\x80\xE9??"},
       {"a\tb", "a\tb"},
+      {QString("1") + QChar(u'\0') + "2", "1"},  // a NUL ends the pasted text
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.clipboard.toStdString());
