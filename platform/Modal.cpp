@@ -17,7 +17,9 @@ std::deque<TModalAnswer>& Answers() {
 
 struct Watch {
   int deadlineMs = 0;
-  TModalOverdue overdue;
+  TModalUnanswered unanswered;
+  bool scriptedOnly = false;
+  int realAllowed = 0;
 };
 Watch& TheWatch() {
   static Watch watch;
@@ -34,13 +36,20 @@ void RejectFromTheTop(QDialog& dialog) {
 }
 }  // namespace
 
-void WatchModals(int deadlineMs, TModalOverdue overdue) {
-  TheWatch() = Watch{deadlineMs, std::move(overdue)};
+void WatchModals(int deadlineMs, TModalUnanswered unanswered) {
+  TheWatch().deadlineMs = deadlineMs;
+  TheWatch().unanswered = std::move(unanswered);
 }
+
+void RequireScriptedModals(bool on) { TheWatch().scriptedOnly = on; }
+void AllowRealModal() { ++TheWatch().realAllowed; }
 
 void PushModalAnswer(TModalAnswer answer) { Answers().push_back(std::move(answer)); }
 int PendingModalAnswers() { return static_cast<int>(Answers().size()); }
-void ClearModalAnswers() { Answers().clear(); }
+void ClearModalAnswers() {
+  Answers().clear();
+  TheWatch().realAllowed = 0;
+}
 
 QWidget* DialogParent() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
@@ -55,13 +64,23 @@ int ExecModal(QDialog& dialog) {
     Answers().pop_front();
     return answer(dialog);
   }
-  if (!TheWatch().overdue) return dialog.exec();
+  Watch& watch = TheWatch();
+  if (!watch.unanswered) return dialog.exec();
+  if (watch.scriptedOnly) {
+    if (watch.realAllowed == 0) {
+      watch.unanswered(dialog, "no scripted reply");
+      return QDialog::Rejected;
+    }
+    --watch.realAllowed;
+  }
   QTimer deadline;
   deadline.setSingleShot(true);
   QPointer<QDialog> watched = &dialog;
   QObject::connect(&deadline, &QTimer::timeout, [watched] {
     if (!watched || !watched->isVisible()) return;
-    if (TheWatch().overdue) TheWatch().overdue(*watched);
+    if (TheWatch().unanswered)
+      TheWatch().unanswered(*watched, "still open after " + std::to_string(TheWatch().deadlineMs / 1000) +
+                                          " s: no scripted reply and no driver answered it");
     RejectFromTheTop(*watched);
   });
   deadline.start(TheWatch().deadlineMs);

@@ -3,6 +3,7 @@
 // test can answer it with a scripted reply instead of a user.
 #include <deque>
 #include <functional>
+#include <string>
 
 class QDialog;
 class QWidget;
@@ -25,14 +26,23 @@ void ClearModalAnswers();
 // active window, else the main window.
 QWidget* DialogParent();
 
-// Called when a dialog that ran for real (no queued reply) is still open after
-// the watch's deadline: the dialog is then rejected, with any modal on top of it.
-using TModalOverdue = std::function<void(QDialog& dialog)>;
+// Tells a test that a dialog went unanswered: it is still open after the
+// watch's deadline (it is then rejected, with any modal on top of it), or in
+// scripted mode it had no reply (it is then not shown at all). `why` says which.
+using TModalUnanswered = std::function<void(QDialog& dialog, const std::string& why)>;
 
 // Tests install a watch so that a missing scripted reply, or a driver that never
-// closes its dialog, fails the test after `deadlineMs` instead of waiting for
-// the test runner's timeout. An empty `overdue` removes the watch.
-void WatchModals(int deadlineMs, TModalOverdue overdue);
+// closes its dialog, fails the test instead of waiting for the test runner's
+// timeout. An empty `unanswered` removes the watch.
+void WatchModals(int deadlineMs, TModalUnanswered unanswered);
+
+// Scripted mode: a dialog with no queued reply is never shown, unless a driver
+// announced with AllowRealModal() that it will answer the real one. The watch
+// hears of it at once and ExecModal returns QDialog::Rejected.
+void RequireScriptedModals(bool on);
+// Lets the next dialog without a queued reply run for real in scripted mode.
+// ClearModalAnswers() withdraws what is left of these.
+void AllowRealModal();
 
 // Runs `dialog` modally: with the next queued reply when there is one,
 // otherwise with the dialog's own exec() (under the watch's deadline, if any).

@@ -18,6 +18,9 @@
 class EditWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Every box is answered by a script or an announced driver: one that is
+    // not fails the test at once instead of waiting for a user.
+    platform::RequireScriptedModals(true);
     platform::TApplication::Initialize();
     platform::Application().SetTitle("Scrivora");
     platform::Application().CreateForm(FrmEdit);
@@ -28,6 +31,7 @@ class EditWindowTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(platform::PendingModalAnswers(), 0) << "a scripted reply was not used";
     platform::ClearModalAnswers();
+    platform::RequireScriptedModals(false);
     platform::Application().DestroyForms();
     FrmEdit = nullptr;
     FrmConfig = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/Modal.h"
 
@@ -15,9 +16,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  platform::WatchModals(kModalDeadlineMs, [](QDialog& dialog) {
-    ADD_FAILURE() << "the dialog \"" << dialog.windowTitle().toStdString() << "\" was still open after "
-                  << kModalDeadlineMs / 1000 << " s: no scripted reply and no driver answered it";
+  platform::WatchModals(kModalDeadlineMs, [](QDialog& dialog, const std::string& why) {
+    ADD_FAILURE() << "the dialog \"" << dialog.windowTitle().toStdString() << "\": " << why;
   });
   return RUN_ALL_TESTS();
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Modal.h"
+
 inline std::string TestDataPath(const std::string& name) {
   return std::string(SCRIVORA_TEST_DATA) + "/" + name;
 }
@@ -19,7 +21,9 @@ inline std::string TestDataPath(const std::string& name) {
 // Runs `action` on the modal widget as soon as one is shown, however slow the
 // machine: polls the event loop the modal dialog runs. A modal that never
 // shows, or that the action leaves open, fails the test instead of hanging it.
+// It announces itself, so that the dialog may run for real in scripted mode.
 inline void WhenModal(std::function<void(QWidget*)> action, int deadlineMs = 30000) {
+  platform::AllowRealModal();
   auto* timer = new QTimer;
   auto clock = std::make_shared<QElapsedTimer>();
   clock->start();
