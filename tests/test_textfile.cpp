@@ -516,9 +516,13 @@ TEST(InPlaceSave, FileSystemWithoutFallocate) {
       {"write-only file, emulation cannot read", {.active = true, .emulate = true}, true, 0222,
        true},
   };
+  int needRoot = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    if (row.asNobody && ::geteuid() != 0) continue;  // only root can become nobody
+    if (row.asNobody && ::geteuid() != 0) {  // only root can become nobody
+      ++needRoot;
+      continue;
+    }
     TempDir dir;
     ::chmod(dir.Path().c_str(), 0755);
     WriteRaw(dir / "unit1.pas", oldText, row.fileMode);
@@ -539,6 +543,7 @@ TEST(InPlaceSave, FileSystemWithoutFallocate) {
       EXPECT_EQ(Snapshot(dir.Path()), before);
     }
   }
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to become nobody";
 }
 
 // ---------------------------------------------------------------------------
