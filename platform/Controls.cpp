@@ -140,7 +140,11 @@ void TBitBtn::Click() {
 void TBitBtn::SetProperty(const std::string& property, const TValue& value) {
   if (property == "Caption") SetCaption(value.AsString());
   else if (property == "Glyph") glyph_ = value.AsString();
-  else if (property == "NumGlyphs") numGlyphs_ = value.AsInt();
+  else if (property == "NumGlyphs") {
+    // A glyph strip holds one to four pictures (normal, disabled, pressed, down).
+    numGlyphs_ = value.AsInt();
+    if (numGlyphs_ < 1 || numGlyphs_ > 4) throw EError("Nombre d'images incorrect : " + std::to_string(numGlyphs_));
+  }
   else if (property == "ModalResult") modalResult_ = value.AsInt();
   else if (property == "Style") {
     if (value.AsIdentifier() != "bsNew") throw EError("Style inconnu : " + value.text);

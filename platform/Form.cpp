@@ -25,6 +25,18 @@ std::string ReadFormResource(const std::string& path) {
   if (!file.open(QIODevice::ReadOnly)) throw EError("Ne peut lire la description " + path);
   return file.readAll().toStdString();
 }
+
+// The line of the object named `name` in the description, else the root's.
+int LineOf(const TFormNode& root, const std::string& name) {
+  std::vector<const TFormNode*> open{&root};
+  while (!open.empty()) {
+    const TFormNode* node = open.back();
+    open.pop_back();
+    if (node->name == name) return node->line;
+    for (const TFormNode& child : node->children) open.push_back(&child);
+  }
+  return root.line;
+}
 }  // namespace
 
 // Routes the Qt events a form cares about to it: close, resize of the client
@@ -145,7 +157,13 @@ void TForm::LoadDescription() {
     if (!menu_) fail(root.line, "menu inconnu : " + menuName_);
     static_cast<QMainWindow*>(window_)->setMenuBar(menu_->MenuBar());
   }
-  for (auto& component : components_) component->Loaded();
+  for (auto& component : components_) {
+    try {
+      component->Loaded();
+    } catch (const EError& e) {
+      fail(LineOf(root, component->Name()), e.what());
+    }
+  }
   // Sized once the menu bar is in place, so the client area gets the designed size.
   if (designedClient_.isValid()) SetClientSize(designedClient_.width(), designedClient_.height());
   AlignControls();

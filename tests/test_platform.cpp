@@ -113,6 +113,9 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
       {"Height = 30", "Height = 99999999999999999999",
        "Test.form:8: nombre hors limites : 99999999999999999999"},
       {"Left = 4", "Left = -3000000000", "Test.form:11: Nombre hors limites : -3000000000"},
+      {"Left = 4", "NumGlyphs = 0", "Test.form:11: Nombre d'images incorrect : 0"},
+      // Found missing only once the form is built: the line of its object.
+      {"Left = 4", "Glyph = 'absent.bmp'", "Test.form:10: Image introuvable : absent.bmp"},
   };
   for (const Case& c : cases) {
     std::string text = kGoodForm;
