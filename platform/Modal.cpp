@@ -41,7 +41,10 @@ void WatchModals(int deadlineMs, TModalUnanswered unanswered) {
   TheWatch().unanswered = std::move(unanswered);
 }
 
-void RequireScriptedModals(bool on) { TheWatch().scriptedOnly = on; }
+void RequireScriptedModals(bool on) {
+  TheWatch().scriptedOnly = on;
+  TheWatch().realAllowed = 0;  // a driver announced before does not carry over
+}
 void AllowRealModal() { ++TheWatch().realAllowed; }
 
 void PushModalAnswer(TModalAnswer answer) { Answers().push_back(std::move(answer)); }

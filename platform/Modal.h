@@ -37,8 +37,9 @@ using TModalUnanswered = std::function<void(QDialog& dialog, const std::string& 
 void WatchModals(int deadlineMs, TModalUnanswered unanswered);
 
 // Scripted mode: a dialog with no queued reply is never shown, unless a driver
-// announced with AllowRealModal() that it will answer the real one. The watch
-// hears of it at once and ExecModal returns QDialog::Rejected.
+// announced with AllowRealModal() that it will answer the real one; the watch
+// hears of it at once and ExecModal returns QDialog::Rejected. Switching the
+// mode either way withdraws earlier announcements.
 void RequireScriptedModals(bool on);
 // Lets the next dialog without a queued reply run for real in scripted mode.
 // ClearModalAnswers() withdraws what is left of these.
