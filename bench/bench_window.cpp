@@ -99,3 +99,52 @@ static void BM_ReplaceAll2000InMainWindow(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_ReplaceAll2000InMainWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+namespace {
+
+// 32,758 bytes of generated data, 'x' every `step` bytes, words of `step`
+// bytes; `lineLength` > 0 breaks it into lines of that many characters
+// (CR LF after each), 0 keeps it on one wrapped line.
+std::string DataText(int step, int lineLength) {
+  constexpr int kBytes = 32758;
+  std::string text;
+  for (int i = 0; i < kBytes; ++i) {
+    if (lineLength > 0 && i > 0 && i % lineLength == 0) text += "\r\n";
+    const int inWord = i % step;
+    text += inWord == 0 ? 'x' : inWord == step - 1 ? ' ' : '0';
+  }
+  return text;
+}
+
+}  // namespace
+
+// Replace all of 'x' by 'yy' through the Replace dialog's event, until the
+// window has painted again: args are the step between occurrences (8, 4, 2:
+// 4,095, 8,190, 16,379 replacements) and the line length (0: one line).
+static void BM_ReplaceAllLongLinesInMainWindow(benchmark::State& state) {
+  MainWindow window;
+  const std::string text = DataText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  int replacements = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FrmEdit->MmoEdit->SetText(text);
+    FrmEdit->MmoEdit->SetSelStart(0);
+    QApplication::processEvents();
+    const int before = FrmEdit->MmoEdit->GetTextLen();
+    FrmEdit->ReplaceDialog->SetFindText("x");
+    FrmEdit->ReplaceDialog->SetReplaceText("yy");
+    FrmEdit->ReplaceDialog->SetOptions({TFindOption::frDown, TFindOption::frReplaceAll});
+    state.ResumeTiming();
+    FrmEdit->Replace(FrmEdit->ReplaceDialog);
+    QApplication::processEvents();
+    state.PauseTiming();
+    replacements = FrmEdit->MmoEdit->GetTextLen() - before;
+    state.ResumeTiming();
+  }
+  state.counters["replacements"] = replacements;
+  state.counters["lines"] = FrmEdit->MmoEdit->Lines().Count();
+}
+BENCHMARK(BM_ReplaceAllLongLinesInMainWindow)
+    ->ArgsProduct({{8, 4, 2}, {0, 64}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

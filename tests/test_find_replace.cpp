@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include "EditFixture.h"
+#include "MemoSupport.h"
 #include "platform/CodePage.h"
 #include "search/FindOptions.h"
 
@@ -46,6 +47,12 @@ TEST_F(EditWindowTest, ReplaceCases) {
        {frDown, frReplace}, "ab foo", 3, 3, false},
       {"backward replace all whose replacement holds the find text ends", "a a a", 5, 0, "a", "aa",
        {frReplaceAll}, "aa aa aa", 0, 0, false},
+      {"backward replace all from a selected occurrence", "foo", 0, 3, "foo", "xfoo",
+       {frReplaceAll}, "xfoo", 0, 0, false},
+      {"backward replace all from the last word selected", "foo bar foo", 8, 3, "foo", "xfoo",
+       {frReplaceAll}, "xfoo bar xfoo", 0, 0, false},
+      {"backward replace selects the occurrence before the inserted text", "foo bar foo", 8, 3,
+       "foo", "xfoo", {frReplace}, "foo bar xfoo", 0, 3, false},
       {"a long selection is not replaced on a partial match", "foofoo foo", 0, 6, "foo", "x",
        {frDown, frReplace}, "foofoo foo", 7, 3, false},
       {"empty find text replaces nothing", "abc", 1, 0, "", "x", {frDown, frReplaceAll}, "abc", 1,
@@ -81,6 +88,22 @@ TEST_F(EditWindowTest, ReplaceAllMarksModifiedAndRefreshesTheCount) {
   EXPECT_EQ(Memo().Text(), "un deux un");
   EXPECT_TRUE(DocModified);
   EXPECT_EQ(LineCountText(), "Nb lignes : 1");
+}
+
+// One long wrapped line of generated data, as replace-all meets it.
+TEST_F(EditWindowTest, LineCountAfterReplaceAllOnOneLongLineIsExact) {
+  std::string line;
+  for (int i = 0; i < 1500; ++i) line += "x00 ";
+  Memo().SetText(line);
+  Memo().SetSelStart(0);
+  QApplication::processEvents();
+  const std::string before = LineCountText();
+  PressReplace(*FrmEdit->ReplaceDialog, "x", "yy", {frDown, frReplaceAll});
+  EXPECT_EQ(Memo().GetTextLen(), 1500 * 5);
+  EXPECT_NE(LineCountText(), before);
+  EXPECT_EQ(LineCountText(), "Nb lignes : " + std::to_string(LinesFromScratch(Memo())));
+  QApplication::processEvents();
+  EXPECT_EQ(LineCountText(), "Nb lignes : " + std::to_string(LinesFromScratch(Memo())));
 }
 
 TEST_F(EditWindowTest, NotFoundMessageIsCutAt255Characters) {
