@@ -148,3 +148,24 @@ BENCHMARK(BM_ReplaceAllLongLinesInMainWindow)
     ->ArgsProduct({{8, 4, 2}, {0, 64}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// One keystroke on a 32 KB text that is one wrapped line, until the window has
+// painted it: Qt lays the whole paragraph out again for each key.
+static void BM_KeystrokeOnOneLongLineInMainWindow(benchmark::State& state) {
+  MainWindow window;
+  FrmEdit->MmoEdit->SetText(DataText(8, 0));
+  FrmEdit->MmoEdit->SetSelStart(16000);
+  FrmEdit->MmoEdit->SetFocus();
+  QApplication::processEvents();
+  QWidget* editor = FrmEdit->MmoEdit->Editor();
+  bool letter = true;
+  for (auto _ : state) {
+    QKeyEvent press(QEvent::KeyPress, letter ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                    letter ? QStringLiteral("a") : QString());
+    QApplication::sendEvent(editor, &press);
+    QApplication::processEvents();
+    letter = !letter;
+  }
+  state.counters["lines"] = FrmEdit->MmoEdit->Lines().Count();
+}
+BENCHMARK(BM_KeystrokeOnOneLongLineInMainWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
