@@ -290,7 +290,9 @@ std::string NotFoundMessage(const std::string& findText) {
 void TFrmEdit::Find(TComponent* Sender) {
   auto* dialog = dynamic_cast<TFindDialog*>(Sender);
   if (!dialog) return;
-  if (!FindInMemo(*MmoEdit, dialog->FindText(), dialog->Options()))
+  if (FindInMemo(*MmoEdit, dialog->FindText(), dialog->Options()))
+    dialog->KeepClearOf(MmoEdit->SelectionRect());  // the occurrence stays in sight
+  else
     MessageDlg(Utf8FromBytes(NotFoundMessage(dialog->FindText())), TMsgDlgType::mtCustom, mbOK, 0);
 }
 
@@ -318,6 +320,7 @@ void TFrmEdit::Replace(TComponent*) {
       found = FindInMemo(*MmoEdit, findText, options);
     }
   }
+  dialog.KeepClearOf(MmoEdit->SelectionRect());  // where the user looks next stays in sight
   if (!found && options.Contains(TFindOption::frReplace))
     MessageDlg(Utf8FromBytes(NotFoundMessage(findText)), TMsgDlgType::mtCustom, mbOK, 0);
 }

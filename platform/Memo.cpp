@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QRect>
 #include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -297,6 +298,20 @@ TMemo::~TMemo() {
 QPlainTextEdit* TMemo::Editor() const {
   ApplySelection();
   return editor_;
+}
+
+QRect TMemo::SelectionRect() const {
+  ApplySelection();  // scrolls the selection into view
+  const QTextCursor cursor = editor_->textCursor();
+  QTextCursor start = cursor;
+  start.setPosition(cursor.selectionStart());
+  QTextCursor end = cursor;
+  end.setPosition(cursor.selectionEnd());
+  QRect rect = editor_->cursorRect(start).united(editor_->cursorRect(end));
+  // Over several display lines the selection runs across the whole width.
+  if (editor_->cursorRect(start).top() != editor_->cursorRect(end).top())
+    rect = QRect(0, rect.top(), editor_->viewport()->width(), rect.height());
+  return rect.translated(editor_->viewport()->mapToGlobal(QPoint(0, 0)));
 }
 
 // --- text -----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "Font.h"
 
 class QPlainTextEdit;
+class QRect;
 class QTextCursor;
 
 namespace platform {
@@ -98,6 +99,10 @@ class TMemo : public TControl {
 
   void SetProperty(const std::string& property, const TValue& value) override;
   void BindEvent(const std::string& event, TNotifyEvent handler) override;
+
+  // Where the selection shows (the caret when there is none), in screen
+  // coordinates, once it has been scrolled into view.
+  QRect SelectionRect() const;
 
   // The Qt widget, for tests and simulated keys; it shows the memo's latest selection.
   QPlainTextEdit* Editor() const;

@@ -2,6 +2,8 @@
 // through the dialogs' own events.
 #include <QAction>
 #include <QDialog>
+#include <QPlainTextEdit>
+#include <QScreen>
 
 #include "EditFixture.h"
 #include "MemoSupport.h"
@@ -155,4 +157,62 @@ TEST_F(EditWindowTest, FindThroughTheReplaceDialogUsesItsOwnTexts) {
   FrmEdit->Find(FrmEdit->ReplaceDialog);
   EXPECT_EQ(Memo().SelStart(), 3);
   EXPECT_EQ(Memo().SelText(), "deux");
+}
+
+// The dialogs open beside the window where the screen has room, and move off
+// each occurrence they find, wherever they were put.
+TEST_F(EditWindowTest, DialogsKeepTheFoundOccurrenceInSight) {
+  TFrmEdit& f = *FrmEdit;
+  QWidget* window = f.Widget();
+  const QRect screen = window->screen()->availableGeometry();
+  window->move(screen.topLeft());
+  window->resize(260, 400);
+  QApplication::processEvents();
+  f.CmdRemplace->Click();
+  QDialog* replace = f.ReplaceDialog->Dialog();
+  EXPECT_FALSE(replace->frameGeometry().intersects(window->frameGeometry()));
+  EXPECT_TRUE(screen.contains(replace->frameGeometry()));
+  f.ReplaceDialog->CloseDialog();
+  window->resize(548, 379);
+  window->move(screen.center() - window->rect().center());
+  QApplication::processEvents();
+
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "ligne " + std::to_string(i) + " du texte\r\n";
+  Memo().SetText(text);
+  struct Case {
+    const char* name;
+    TFindDialog* dialog;
+    std::string find;
+    TFindOptions options;
+  };
+  const Case cases[] = {
+      {"find, line 3", f.FindDialog, "ligne 3 ", {frDown, frFindNext}},
+      {"find, line 35 scrolled into view", f.FindDialog, "ligne 35", {frDown, frFindNext}},
+      {"replace selects the next, line 6", f.ReplaceDialog, "ligne 6 ", {frDown, frReplace}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memo().SetSelStart(0);
+    c.dialog->Execute();
+    QDialog* dialog = c.dialog->Dialog();
+    // Over the text area, as a user may have left it.
+    const QRect text = f.MmoEdit->Editor()->viewport()->rect().translated(
+        f.MmoEdit->Editor()->viewport()->mapToGlobal(QPoint(0, 0)));
+    dialog->move(text.topLeft());
+    QApplication::processEvents();
+    c.dialog->SetFindText(c.find);
+    c.dialog->SetOptions(c.options);
+    if (c.dialog == f.ReplaceDialog)
+      f.Replace(c.dialog);
+    else
+      f.Find(c.dialog);
+    QApplication::processEvents();
+    ASSERT_EQ(Memo().SelText(), c.find);
+    const QRect selection = Memo().SelectionRect();
+    EXPECT_TRUE(text.contains(selection.center()));
+    EXPECT_FALSE(dialog->frameGeometry().intersects(selection));
+    EXPECT_TRUE(screen.contains(dialog->frameGeometry()));
+    c.dialog->CloseDialog();
+  }
 }
