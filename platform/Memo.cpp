@@ -456,10 +456,18 @@ void TMemo::SetSelText(std::string_view bytes) {
 
 // Inside an update Qt reports edits only when it ends: an edit of the memo's
 // own replaced [from, from + removed) and changed the length from charsBefore.
+// Qt also keeps the edited blocks' old lines until then, and goes over them at
+// each further edit: they are dropped, to be laid out when next needed.
 void TMemo::NoteOwnEdit(int from, int removed, int charsBefore) {
   if (state_->updating == 0) return;
-  const int added = removed + editor_->document()->characterCount() - charsBefore;
+  const QTextDocument* doc = editor_->document();
+  const int added = removed + doc->characterCount() - charsBefore;
   NoteEdit(from, removed, added);
+  const QTextBlock last = doc->findBlock(from + added);
+  for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
+    b.layout()->clearLayout();
+    if (b == last) break;
+  }
 }
 
 // Runs a widget edit of the selection (cut, paste), noted as NoteOwnEdit says.
@@ -677,8 +685,6 @@ void TMemo::CountLines() const {
   QTextBlock block = doc->findBlockByNumber(s.dirtyFrom);
   for (int b = s.dirtyFrom; b <= s.dirtyTo && block.isValid(); ++b, block = block.next()) {
     if (s.blockLines[b] >= 0) continue;
-    // Inside an update Qt has not yet dropped the edited blocks' old lines.
-    if (s.updating > 0) block.layout()->clearLayout();
     // Keeping the glyphs spares Qt a reshaping at every caret or selection move.
     block.layout()->setCacheEnabled(true);
     layout->ensureBlockLayout(block);
