@@ -4,15 +4,15 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QGuiApplication>
-#include <QRect>
-#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -135,7 +135,8 @@ constexpr int kClearance = 8;
 
 // Puts `dialog`, about to open, beside `window` on its screen: on the side
 // where it covers least of the window (none where the screen has room), its
-// top level with the window's. The dialog's frame is taken to be the window's.
+// top level with the window's; when it must cover some, level with the
+// window's bottom, where it hides no toolbar. Its frame is taken to be the window's.
 void PlaceBeside(QDialog& dialog, const QWidget& window) {
   const QScreen* screen = window.screen();
   if (screen == nullptr) return;
@@ -150,7 +151,8 @@ void PlaceBeside(QDialog& dialog, const QWidget& window) {
   const int coverRight = std::max(0, outer.right() + 1 - right);
   const int coverLeft = std::max(0, left + w - outer.left());
   const int x = coverLeft < coverRight ? left : right;
-  const int y = std::max(avail.top(), std::min(outer.top(), avail.bottom() + 1 - h));
+  const int level = std::min(coverLeft, coverRight) > 0 ? outer.bottom() + 1 - h : outer.top();
+  const int y = std::max(avail.top(), std::min(level, avail.bottom() + 1 - h));
   dialog.move(x, y);
 }
 
