@@ -109,7 +109,10 @@ void LayoutEditor() {
 }
 
 void ShowLineCount() {
-  FrmEdit->PnlLignes->SetCaption("Nb lignes : " + std::to_string(FrmEdit->MmoEdit->Lines().Count()));
+  // A run of edits (replace-all) shows its count once, when the run ends.
+  FrmEdit->MmoEdit->AfterUpdate([] {
+    FrmEdit->PnlLignes->SetCaption("Nb lignes : " + std::to_string(FrmEdit->MmoEdit->Lines().Count()));
+  });
 }
 
 void TFrmEdit::FormCreate(TComponent*) {
@@ -287,7 +290,9 @@ std::string NotFoundMessage(const std::string& findText) {
 void TFrmEdit::Find(TComponent* Sender) {
   auto* dialog = dynamic_cast<TFindDialog*>(Sender);
   if (!dialog) return;
-  if (!FindInMemo(*MmoEdit, dialog->FindText(), dialog->Options()))
+  if (FindInMemo(*MmoEdit, dialog->FindText(), dialog->Options()))
+    dialog->KeepClearOf(MmoEdit->SelectionRect());  // the occurrence stays in sight
+  else
     MessageDlg(Utf8FromBytes(NotFoundMessage(dialog->FindText())), TMsgDlgType::mtCustom, mbOK, 0);
 }
 
@@ -296,18 +301,26 @@ void TFrmEdit::Replace(TComponent*) {
   const std::string findText = dialog.FindText();
   const std::string replaceText = dialog.ReplaceText();
   const TFindOptions options = dialog.Options();
-  // The whole selection must be the find text: an empty find text matches nothing.
-  if (!findText.empty() && SameTextIgnoringCase(MmoEdit->SelText(), findText))
+  // Backwards, each search goes on from the start of the inserted text, so a
+  // replacement that holds the find text is never found again.
+  auto replaceSelection = [&] {
+    const int start = MmoEdit->SelStart();
     MmoEdit->SetSelText(replaceText);
-  bool found = FindInMemo(*MmoEdit, findText, options);
-  while (found && options.Contains(TFindOption::frReplaceAll)) {
-    MmoEdit->SetSelText(replaceText);
-    // Backwards, go on from the start of the inserted text, so a replacement
-    // that holds the find text is never found again.
-    if (!options.Contains(TFindOption::frDown))
-      MmoEdit->SetSelStart(MmoEdit->SelStart() - static_cast<int>(replaceText.size()));
+    if (!options.Contains(TFindOption::frDown)) MmoEdit->SetSelStart(start);
+  };
+  bool found;
+  {
+    // Every replacement raises the change event; the text is laid out once.
+    TMemoUpdate update(*MmoEdit);
+    // The whole selection must be the find text: an empty find text matches nothing.
+    if (!findText.empty() && SameTextIgnoringCase(MmoEdit->SelText(), findText)) replaceSelection();
     found = FindInMemo(*MmoEdit, findText, options);
+    while (found && options.Contains(TFindOption::frReplaceAll)) {
+      replaceSelection();
+      found = FindInMemo(*MmoEdit, findText, options);
+    }
   }
+  dialog.KeepClearOf(MmoEdit->SelectionRect());  // where the user looks next stays in sight
   if (!found && options.Contains(TFindOption::frReplace))
     MessageDlg(Utf8FromBytes(NotFoundMessage(findText)), TMsgDlgType::mtCustom, mbOK, 0);
 }

@@ -4,17 +4,23 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "CodePage.h"
 #include "Error.h"
@@ -122,6 +128,32 @@ QLineEdit* AddField(QGridLayout* grid, int row, const char* caption, const char*
   grid->addWidget(label, row, 0);
   grid->addWidget(edit, row, 1);
   return edit;
+}
+
+// Space left between the dialog and what it keeps clear of.
+constexpr int kClearance = 8;
+
+// Puts `dialog`, about to open, beside `window` on its screen: on the side
+// where it covers least of the window (none where the screen has room), its
+// top level with the window's; when it must cover some, level with the
+// window's bottom, where it hides no toolbar. Its frame is taken to be the window's.
+void PlaceBeside(QDialog& dialog, const QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (screen == nullptr) return;
+  const QRect avail = screen->availableGeometry();
+  const QRect outer = window.frameGeometry();
+  const QRect inner = window.geometry();
+  dialog.adjustSize();
+  const int w = dialog.width() + (outer.width() - inner.width());
+  const int h = dialog.height() + (outer.height() - inner.height());
+  const int right = std::max(avail.left(), std::min(outer.right() + 1, avail.right() + 1 - w));
+  const int left = std::min(avail.right() + 1 - w, std::max(outer.left() - w, avail.left()));
+  const int coverRight = std::max(0, outer.right() + 1 - right);
+  const int coverLeft = std::max(0, left + w - outer.left());
+  const int x = coverLeft < coverRight ? left : right;
+  const int level = std::min(coverLeft, coverRight) > 0 ? outer.bottom() + 1 - h : outer.top();
+  const int y = std::max(avail.top(), std::min(level, avail.bottom() + 1 - h));
+  dialog.move(x, y);
 }
 
 }  // namespace
@@ -258,6 +290,9 @@ bool TFindDialog::Execute() {
     dialog->setParent(Owner()->Widget(), dialog->windowFlags());
   if (!dialog->isVisible()) {
     ShowProperties();
+    // Not over the text it is to search: Qt would centre it on its window.
+    if (QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr)
+      PlaceBeside(*dialog, *window);
     dialog->show();
     ui_->findEdit->selectAll();
     ui_->findEdit->setFocus(Qt::OtherFocusReason);
@@ -270,6 +305,37 @@ bool TFindDialog::Execute() {
 bool TFindDialog::Showing() const { return ui_->dialog->isVisible(); }
 
 void TFindDialog::CloseDialog() { ui_->dialog->hide(); }
+
+void TFindDialog::KeepClearOf(const QRect& area) {
+  QDialog* dialog = ui_->dialog;
+  if (!dialog->isVisible() || area.isEmpty()) return;
+  const QRect clear = area.adjusted(-kClearance, -kClearance, kClearance, kClearance);
+  const QRect frame = dialog->frameGeometry();
+  if (!frame.intersects(clear)) return;
+  const QScreen* screen = QGuiApplication::screenAt(area.center());
+  if (screen == nullptr) screen = dialog->screen();
+  const QRect avail = screen->availableGeometry();
+  // Above or below, whichever moves it less; else to the left or right.
+  std::vector<QRect> places;
+  for (QRect r : {frame.translated(0, clear.top() - 1 - frame.bottom()),
+                  frame.translated(0, clear.bottom() + 1 - frame.top())}) {
+    r.moveLeft(std::max(avail.left(), std::min(r.left(), avail.right() + 1 - r.width())));
+    places.push_back(r);
+  }
+  if (std::abs(places[1].top() - frame.top()) < std::abs(places[0].top() - frame.top()))
+    std::swap(places[0], places[1]);
+  for (QRect r : {frame.translated(clear.left() - 1 - frame.right(), 0),
+                  frame.translated(clear.right() + 1 - frame.left(), 0)}) {
+    r.moveTop(std::max(avail.top(), std::min(r.top(), avail.bottom() + 1 - r.height())));
+    places.push_back(r);
+  }
+  for (const QRect& r : places) {
+    if (avail.contains(r) && !r.intersects(clear)) {
+      dialog->move(r.topLeft());
+      return;
+    }
+  }
+}
 
 void TFindDialog::ShowProperties() {
   ui_->findEdit->setText(QFromBytes(findText_));

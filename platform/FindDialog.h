@@ -16,6 +16,7 @@
 #include "search/FindOptions.h"
 
 class QDialog;
+class QRect;
 
 namespace platform {
 
@@ -44,6 +45,10 @@ class TFindDialog : public TComponent {
   bool Showing() const;
   // Closes the dialog; raises no event.
   void CloseDialog();
+  // Moves the open dialog off `area` (screen coordinates, such as the memo's
+  // SelectionRect), above or below it, or else beside it, wherever the screen
+  // has room; leaves it where it is when it covers nothing of it.
+  void KeepClearOf(const QRect& area);
 
   // FindText, Options (a set of TFindOption names).
   void SetProperty(const std::string& property, const TValue& value) override;

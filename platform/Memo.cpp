@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QPalette>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QRect>
 #include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -125,6 +127,10 @@ struct TMemo::State {
   bool changed = false;
   int batch = 0;
   int silent = 0;
+
+  // BeginUpdate depth; while above 0 the document holds one open edit block.
+  int updating = 0;
+  std::function<void()> afterUpdate;
 };
 
 // The Qt editor behind the memo: everything that enters the document passes
@@ -294,6 +300,20 @@ QPlainTextEdit* TMemo::Editor() const {
   return editor_;
 }
 
+QRect TMemo::SelectionRect() const {
+  ApplySelection();  // scrolls the selection into view
+  const QTextCursor cursor = editor_->textCursor();
+  QTextCursor start = cursor;
+  start.setPosition(cursor.selectionStart());
+  QTextCursor end = cursor;
+  end.setPosition(cursor.selectionEnd());
+  QRect rect = editor_->cursorRect(start).united(editor_->cursorRect(end));
+  // Over several display lines the selection runs across the whole width.
+  if (editor_->cursorRect(start).top() != editor_->cursorRect(end).top())
+    rect = QRect(0, rect.top(), editor_->viewport()->width(), rect.height());
+  return rect.translated(editor_->viewport()->mapToGlobal(QPoint(0, 0)));
+}
+
 // --- text -----------------------------------------------------------------
 
 std::string TMemo::Text() const {
@@ -322,9 +342,12 @@ void TMemo::ReplaceAll(std::string bytes) {
   if (bytes == state_->bytes) return;
   BeginBatch();
   state_->selectionPending = false;  // the new text starts with a caret at 0
+  // Qt clears the document for a new text: not inside an open edit block.
+  if (state_->updating > 0) QTextCursor(editor_->document()).endEditBlock();
   state_->replacingAll = true;
   editor_->setPlainText(QFromBytes(bytes));
   state_->replacingAll = false;
+  if (state_->updating > 0) QTextCursor(editor_->document()).beginEditBlock();
   state_->edited = false;
   state_->bytes = std::move(bytes);
   state_->linesValid = false;
@@ -419,34 +442,90 @@ void TMemo::SetSelText(std::string_view bytes) {
   BeginBatch();
   QTextCursor cursor = Selection();
   state_->selectionPending = false;
+  const int from = cursor.selectionStart();
+  const int removed = cursor.selectionEnd() - from;
+  const int charsBefore = editor_->document()->characterCount();
   // The edit block spares the cursor a caret-x layout that nobody reads.
   cursor.beginEditBlock();
   cursor.insertText(QFromBytes(NormalizeLineBreaks(bytes)));
   cursor.endEditBlock();
+  NoteOwnEdit(from, removed, charsBefore);
   SetSelection(cursor);
   EndBatch();
 }
 
-// --- clipboard ------------------------------------------------------------
+// Inside an update Qt reports edits only when it ends: an edit of the memo's
+// own replaced [from, from + removed) and changed the length from charsBefore.
+// Qt also keeps the edited blocks' old lines until then, and goes over them at
+// each further edit: they are dropped, to be laid out when next needed.
+void TMemo::NoteOwnEdit(int from, int removed, int charsBefore) {
+  if (state_->updating == 0) return;
+  const QTextDocument* doc = editor_->document();
+  const int added = removed + doc->characterCount() - charsBefore;
+  NoteEdit(from, removed, added);
+  const QTextBlock last = doc->findBlock(from + added);
+  for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
+    b.layout()->clearLayout();
+    if (b == last) break;
+  }
+}
 
-void TMemo::CutToClipboard() {
+// Runs a widget edit of the selection (cut, paste), noted as NoteOwnEdit says.
+void TMemo::EditSelection(void (QPlainTextEdit::*edit)()) {
   BeginBatch();
   ApplySelection();
-  editor_->cut();
+  const QTextCursor before = editor_->textCursor();
+  const int charsBefore = editor_->document()->characterCount();
+  (editor_->*edit)();
+  NoteOwnEdit(before.selectionStart(), before.selectionEnd() - before.selectionStart(), charsBefore);
   EndBatch();
 }
+
+// --- updates --------------------------------------------------------------
+
+void TMemo::BeginUpdate() {
+  if (state_->updating++ > 0) return;
+  Sync();
+  QTextCursor(editor_->document()).beginEditBlock();
+}
+
+void TMemo::EndUpdate() {
+  State& s = *state_;
+  if (s.updating == 0 || --s.updating > 0) return;
+  // Qt reports the whole run now as one edit and lays it out; the caches hold
+  // its text already, so no change event comes of it.
+  BeginBatch();
+  QTextCursor(editor_->document()).endEditBlock();
+  EndBatch();
+  if (s.afterUpdate) {
+    const std::function<void()> action = std::move(s.afterUpdate);
+    s.afterUpdate = nullptr;
+    action();
+  }
+}
+
+bool TMemo::Updating() const { return state_->updating > 0; }
+
+void TMemo::AfterUpdate(std::function<void()> action) {
+  if (state_->updating > 0)
+    state_->afterUpdate = std::move(action);
+  else if (action)
+    action();
+}
+
+TMemoUpdate::TMemoUpdate(TMemo& memo) : memo_(memo) { memo_.BeginUpdate(); }
+TMemoUpdate::~TMemoUpdate() { memo_.EndUpdate(); }
+
+// --- clipboard ------------------------------------------------------------
+
+void TMemo::CutToClipboard() { EditSelection(&QPlainTextEdit::cut); }
 
 void TMemo::CopyToClipboard() {
   ApplySelection();
   editor_->copy();
 }
 
-void TMemo::PasteFromClipboard() {
-  BeginBatch();
-  ApplySelection();
-  editor_->paste();
-  EndBatch();
-}
+void TMemo::PasteFromClipboard() { EditSelection(&QPlainTextEdit::paste); }
 
 // --- the change event -----------------------------------------------------
 
@@ -490,21 +569,26 @@ void TMemo::TextChanged() {
 }
 
 // The bytes of document range [from, to), CR LF for each block break inside it.
+// Read through a cursor, which visits only the range's own pieces: a block's
+// text() would assemble the whole block, a long line each time.
 std::string TMemo::BytesOfRange(int from, int to) const {
   std::string out;
   if (to <= from) return out;
-  out.reserve(static_cast<std::size_t>(to - from) + 16);
-  QTextBlock block = editor_->document()->findBlock(from);
-  int pos = from;
-  while (block.isValid() && pos < to) {
-    const int start = block.position();
-    const QString text = block.text();
-    const int textEnd = start + static_cast<int>(text.size());
-    const int pieceEnd = std::min(to, textEnd);
-    if (pieceEnd > pos) AppendBytes(out, text.constData() + (pos - start), pieceEnd - pos);
-    block = block.next();
-    if (to > textEnd && block.isValid()) out += "\r\n";
-    pos = textEnd + 1;
+  QTextCursor range(editor_->document());
+  range.setPosition(from);
+  range.setPosition(to, QTextCursor::KeepAnchor);
+  const QString text = range.selectedText();
+  out.reserve(static_cast<std::size_t>(text.size()) + 16);
+  const QChar* p = text.constData();
+  const QChar* end = p + text.size();
+  while (p < end) {
+    const QChar* run = p;
+    while (p < end && p->unicode() != kParagraphSeparator) ++p;
+    AppendBytes(out, run, p - run);
+    if (p < end) {
+      out += "\r\n";
+      ++p;
+    }
   }
   return out;
 }

@@ -2,6 +2,7 @@
 // TMemo: the multi-line edit control. It presents its text as Windows-1252
 // bytes with CR LF line breaks and positions that count CR LF as two, and hides
 // the paragraph model of the Qt editor underneath completely.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "Font.h"
 
 class QPlainTextEdit;
+class QRect;
 class QTextCursor;
 
 namespace platform {
@@ -33,6 +35,18 @@ class TMemoLines {
 
  private:
   const TMemo& memo_;
+};
+
+// BeginUpdate ... EndUpdate for a scope, also when it is left by an error.
+class TMemoUpdate {
+ public:
+  explicit TMemoUpdate(TMemo& memo);
+  ~TMemoUpdate();
+  TMemoUpdate(const TMemoUpdate&) = delete;
+  TMemoUpdate& operator=(const TMemoUpdate&) = delete;
+
+ private:
+  TMemo& memo_;
 };
 
 class TMemo : public TControl {
@@ -63,6 +77,19 @@ class TMemo : public TControl {
 
   TMemoLines Lines() const { return TMemoLines(*this); }
 
+  // Brackets a run of edits that the program makes itself (a replace-all):
+  // each edit still raises the change event and Lines() stays exact whenever it
+  // is read, but Qt lays the edited text out once, when the outermost update
+  // ends, instead of after every edit (a long line would cost its whole length
+  // each time). Only the memo's own operations may edit the text meanwhile.
+  void BeginUpdate();
+  void EndUpdate();
+  bool Updating() const;
+  // Runs `action` at once, or, during an update, when it ends; a later request
+  // of the same update replaces an earlier one. For what only the final text
+  // needs, like a status pane's line count. `action` must not throw.
+  void AfterUpdate(std::function<void()> action);
+
   void CutToClipboard();
   void CopyToClipboard();
   void PasteFromClipboard();
@@ -72,6 +99,10 @@ class TMemo : public TControl {
 
   void SetProperty(const std::string& property, const TValue& value) override;
   void BindEvent(const std::string& event, TNotifyEvent handler) override;
+
+  // Where the selection shows (the caret when there is none), in screen
+  // coordinates, once it has been scrolled into view.
+  QRect SelectionRect() const;
 
   // The Qt widget, for tests and simulated keys; it shows the memo's latest selection.
   QPlainTextEdit* Editor() const;
@@ -89,6 +120,8 @@ class TMemo : public TControl {
   void EndBatch();
   // Qt's report of an edit, merged into the range that Sync applies.
   void NoteEdit(int from, int removed, int added);
+  void NoteOwnEdit(int from, int removed, int charsBefore);
+  void EditSelection(void (QPlainTextEdit::*edit)());
   void TextChanged();
   // Applies the reported edits to the byte copy and marks their blocks for
   // recounting; CountLines then lays out and counts only those blocks.

@@ -2,8 +2,11 @@
 // through the dialogs' own events.
 #include <QAction>
 #include <QDialog>
+#include <QPlainTextEdit>
+#include <QScreen>
 
 #include "EditFixture.h"
+#include "MemoSupport.h"
 #include "platform/CodePage.h"
 #include "search/FindOptions.h"
 
@@ -46,6 +49,12 @@ TEST_F(EditWindowTest, ReplaceCases) {
        {frDown, frReplace}, "ab foo", 3, 3, false},
       {"backward replace all whose replacement holds the find text ends", "a a a", 5, 0, "a", "aa",
        {frReplaceAll}, "aa aa aa", 0, 0, false},
+      {"backward replace all from a selected occurrence", "foo", 0, 3, "foo", "xfoo",
+       {frReplaceAll}, "xfoo", 0, 0, false},
+      {"backward replace all from the last word selected", "foo bar foo", 8, 3, "foo", "xfoo",
+       {frReplaceAll}, "xfoo bar xfoo", 0, 0, false},
+      {"backward replace selects the occurrence before the inserted text", "foo bar foo", 8, 3,
+       "foo", "xfoo", {frReplace}, "foo bar xfoo", 0, 3, false},
       {"a long selection is not replaced on a partial match", "foofoo foo", 0, 6, "foo", "x",
        {frDown, frReplace}, "foofoo foo", 7, 3, false},
       {"empty find text replaces nothing", "abc", 1, 0, "", "x", {frDown, frReplaceAll}, "abc", 1,
@@ -81,6 +90,22 @@ TEST_F(EditWindowTest, ReplaceAllMarksModifiedAndRefreshesTheCount) {
   EXPECT_EQ(Memo().Text(), "un deux un");
   EXPECT_TRUE(DocModified);
   EXPECT_EQ(LineCountText(), "Nb lignes : 1");
+}
+
+// One long wrapped line of generated data, as replace-all meets it.
+TEST_F(EditWindowTest, LineCountAfterReplaceAllOnOneLongLineIsExact) {
+  std::string line;
+  for (int i = 0; i < 1500; ++i) line += "x00 ";
+  Memo().SetText(line);
+  Memo().SetSelStart(0);
+  QApplication::processEvents();
+  const std::string before = LineCountText();
+  PressReplace(*FrmEdit->ReplaceDialog, "x", "yy", {frDown, frReplaceAll});
+  EXPECT_EQ(Memo().GetTextLen(), 1500 * 5);
+  EXPECT_NE(LineCountText(), before);
+  EXPECT_EQ(LineCountText(), "Nb lignes : " + std::to_string(LinesFromScratch(Memo())));
+  QApplication::processEvents();
+  EXPECT_EQ(LineCountText(), "Nb lignes : " + std::to_string(LinesFromScratch(Memo())));
 }
 
 TEST_F(EditWindowTest, NotFoundMessageIsCutAt255Characters) {
@@ -132,4 +157,62 @@ TEST_F(EditWindowTest, FindThroughTheReplaceDialogUsesItsOwnTexts) {
   FrmEdit->Find(FrmEdit->ReplaceDialog);
   EXPECT_EQ(Memo().SelStart(), 3);
   EXPECT_EQ(Memo().SelText(), "deux");
+}
+
+// The dialogs open beside the window where the screen has room, and move off
+// each occurrence they find, wherever they were put.
+TEST_F(EditWindowTest, DialogsKeepTheFoundOccurrenceInSight) {
+  TFrmEdit& f = *FrmEdit;
+  QWidget* window = f.Widget();
+  const QRect screen = window->screen()->availableGeometry();
+  window->move(screen.topLeft());
+  window->resize(260, 400);
+  QApplication::processEvents();
+  f.CmdRemplace->Click();
+  QDialog* replace = f.ReplaceDialog->Dialog();
+  EXPECT_FALSE(replace->frameGeometry().intersects(window->frameGeometry()));
+  EXPECT_TRUE(screen.contains(replace->frameGeometry()));
+  f.ReplaceDialog->CloseDialog();
+  window->resize(548, 379);
+  window->move(screen.center() - window->rect().center());
+  QApplication::processEvents();
+
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "ligne " + std::to_string(i) + " du texte\r\n";
+  Memo().SetText(text);
+  struct Case {
+    const char* name;
+    TFindDialog* dialog;
+    std::string find;
+    TFindOptions options;
+  };
+  const Case cases[] = {
+      {"find, line 3", f.FindDialog, "ligne 3 ", {frDown, frFindNext}},
+      {"find, line 35 scrolled into view", f.FindDialog, "ligne 35", {frDown, frFindNext}},
+      {"replace selects the next, line 6", f.ReplaceDialog, "ligne 6 ", {frDown, frReplace}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memo().SetSelStart(0);
+    c.dialog->Execute();
+    QDialog* dialog = c.dialog->Dialog();
+    // Over the text area, as a user may have left it.
+    const QRect text = f.MmoEdit->Editor()->viewport()->rect().translated(
+        f.MmoEdit->Editor()->viewport()->mapToGlobal(QPoint(0, 0)));
+    dialog->move(text.topLeft());
+    QApplication::processEvents();
+    c.dialog->SetFindText(c.find);
+    c.dialog->SetOptions(c.options);
+    if (c.dialog == f.ReplaceDialog)
+      f.Replace(c.dialog);
+    else
+      f.Find(c.dialog);
+    QApplication::processEvents();
+    ASSERT_EQ(Memo().SelText(), c.find);
+    const QRect selection = Memo().SelectionRect();
+    EXPECT_TRUE(text.contains(selection.center()));
+    EXPECT_FALSE(dialog->frameGeometry().intersects(selection));
+    EXPECT_TRUE(screen.contains(dialog->frameGeometry()));
+    c.dialog->CloseDialog();
+  }
 }

@@ -23,34 +23,11 @@
 #include "platform/Error.h"
 #include "platform/Memo.h"
 #include "platform/QtText.h"
+#include "MemoSupport.h"
 
 using platform::TMemo;
 
 namespace {
-
-// The document's text as bytes, converted from scratch block by block.
-std::string DocumentBytes(const TMemo& memo) {
-  std::string out;
-  const QTextDocument* doc = memo.Editor()->document();
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    if (b != doc->begin()) out += "\r\n";
-    out += platform::BytesFromQ(b.text());
-  }
-  return out;
-}
-
-// Display lines counted from scratch: every block laid out anew.
-int LinesFromScratch(const TMemo& memo) {
-  const QTextDocument* doc = memo.Editor()->document();
-  auto* layout = static_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
-  int lines = 0;
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    b.layout()->clearLayout();
-    layout->ensureBlockLayout(b);
-    lines += b.layout()->lineCount();
-  }
-  return lines - (doc->lastBlock().length() == 1 ? 1 : 0);
-}
 
 // Bytes 1 to 255 but CR and LF, which SetText turns into breaks.
 std::string EveryByteButBreaks() {
@@ -320,6 +297,94 @@ TEST_F(MemoTest, ChangeEventOncePerChangeOfTheText) {
       EXPECT_EQ(textInHandler, memo.Text());  // consistent when the handler runs
       EXPECT_EQ(linesInHandler, memo.Lines().Count());
     }
+  }
+}
+
+// A run of the program's own edits on one long wrapped line, as replace-all
+// makes it: every edit raises its event, readings inside are exact, the run is
+// one undo step, and what waits for its end runs once.
+TEST_F(MemoTest, UpdateKeepsEveryChangeEventAndExactReadings) {
+  std::string line;
+  for (int i = 0; i < 300; ++i) line += "x0 ";
+  memo.SetText(line);
+  Editor()->show();
+  QApplication::processEvents();
+  const int linesBefore = memo.Lines().Count();
+  changes = 0;
+  int pending = 0;
+  {
+    platform::TMemoUpdate update(memo);
+    EXPECT_TRUE(memo.Updating());
+    memo.AfterUpdate([&] { pending += 1; });
+    memo.AfterUpdate([&] { pending += 10; });  // replaces the first
+    for (int i = 0; i < 120; ++i) {
+      Select(4 * i, 1);  // the words before this one have grown by one
+      memo.SetSelText("yy");
+      ASSERT_EQ(changes, i + 1);
+      ASSERT_EQ(textInHandler, DocumentBytes(memo)) << i;
+      ASSERT_EQ(linesInHandler, LinesFromScratch(memo)) << i;
+    }
+    EXPECT_EQ(memo.SelStart(), 4 * 119 + 2);
+    EXPECT_EQ(pending, 0);
+  }
+  EXPECT_FALSE(memo.Updating());
+  EXPECT_EQ(changes, 120);  // the end of the run is no change of its own
+  EXPECT_EQ(pending, 10);
+  EXPECT_GT(memo.Lines().Count(), linesBefore);
+  EXPECT_EQ(memo.Lines().Count(), LinesFromScratch(memo));
+  memo.AfterUpdate([&] { pending = -1; });
+  EXPECT_EQ(pending, -1);
+
+  Editor()->undo();
+  EXPECT_EQ(memo.Text(), line);
+  EXPECT_EQ(memo.Lines().Count(), linesBefore);
+}
+
+TEST_F(MemoTest, CachesFollowEveryOperationInsideAnUpdate) {
+  struct Row {
+    const char* name;
+    std::function<void(MemoTest&)> act;
+  };
+  const std::vector<Row> rows = {
+      {"replacement across breaks", [](MemoTest& t) { t.Select(2, 9); t.memo.SetSelText("Z\r\nZZ"); }},
+      {"cut", [](MemoTest& t) { t.Select(1, 6); t.memo.CutToClipboard(); }},
+      {"paste of several lines",
+       [](MemoTest& t) {
+         QApplication::clipboard()->setText("p\nq\r\nr\n");
+         t.Select(3, 2);
+         t.memo.PasteFromClipboard();
+       }},
+      {"paste without text",
+       [](MemoTest& t) {
+         QApplication::clipboard()->clear();
+         t.Select(3, 2);
+         t.memo.PasteFromClipboard();
+       }},
+      {"new text, then an edit",
+       [](MemoTest& t) {
+         t.memo.SetText("autre\r\ntexte");
+         t.Select(5, 2);
+         t.memo.SetSelText("");
+       }},
+      {"nested update",
+       [](MemoTest& t) {
+         platform::TMemoUpdate inner(t.memo);
+         t.Select(0, 3);
+         t.memo.SetSelText("\xA0");
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    memo.SetText("abc\r\ndef\r\n\xA0gh\r\n\r\nij");
+    ASSERT_EQ(memo.Lines().Count(), 5);
+    {
+      platform::TMemoUpdate update(memo);
+      row.act(*this);
+      EXPECT_EQ(memo.Text(), DocumentBytes(memo));
+      EXPECT_EQ(memo.Lines().Count(), LinesFromScratch(memo));
+    }
+    EXPECT_EQ(memo.Text(), DocumentBytes(memo));
+    EXPECT_EQ(memo.Lines().Count(), LinesFromScratch(memo));
   }
 }
 

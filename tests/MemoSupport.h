@@ -1,0 +1,35 @@
+#pragma once
+// From-scratch readings of a memo's document, to check its caches against.
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <string>
+
+#include "platform/Memo.h"
+#include "platform/QtText.h"
+
+// The document's text as bytes, converted from scratch block by block.
+inline std::string DocumentBytes(const platform::TMemo& memo) {
+  std::string out;
+  const QTextDocument* doc = memo.Editor()->document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    if (b != doc->begin()) out += "\r\n";
+    out += platform::BytesFromQ(b.text());
+  }
+  return out;
+}
+
+// Display lines counted from scratch: every block laid out anew.
+inline int LinesFromScratch(const platform::TMemo& memo) {
+  const QTextDocument* doc = memo.Editor()->document();
+  auto* layout = static_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+  int lines = 0;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    b.layout()->clearLayout();
+    layout->ensureBlockLayout(b);
+    lines += b.layout()->lineCount();
+  }
+  return lines - (doc->lastBlock().length() == 1 ? 1 : 0);
+}
