@@ -25,6 +25,7 @@ namespace {
 const char* const kPrinting = "Impression en cours";
 const char* const kBadPrinter = "Imprimante sélectionnée incorrecte";
 const char* const kDefaultPdfName = "scrivora.pdf";
+const std::string kCannotWrite = "Ne peut écrire le fichier ";
 
 // The print server's options of a job (pages per sheet, the job and driver
 // options of the dialog's "Propriétés"): Qt keeps them under this engine key,
@@ -92,6 +93,8 @@ class TPdfJob {
   bool Open() { return file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
   QPdfWriter& Writer() { return writer_; }
   std::string Path() const { return U(file_.fileName()); }
+  // True once a write to the file failed.
+  bool WriteFailed() const { return file_.WriteFailed() || file_.error() != QFileDevice::NoError; }
   // Writes out and closes the file; true when every byte of it was written.
   // A file not wholly written is removed, as a failed save leaves none: a
   // truncated PDF would pass for the listing. A file that was there before the
@@ -209,6 +212,8 @@ void TPrinter::BeginDoc() {
 void TPrinter::NewPage() {
   if (!Printing()) return;
   JobDevice().newPage();
+  // A full disk stops the job here rather than after every page is laid out.
+  if (pdfJob_ && pdfJob_->WriteFailed()) throw EError(kCannotWrite + pdfJob_->Path());
   LetPendingEventsRun();
 }
 
@@ -218,7 +223,7 @@ void TPrinter::EndDoc() {
   const bool written = Finish();
   LetPendingEventsRun();
   PostWaiting();
-  if (!written) throw EError("Ne peut écrire le fichier " + path);
+  if (!written) throw EError(kCannotWrite + path);
 }
 
 void TPrinter::Abort() {

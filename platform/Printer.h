@@ -74,6 +74,8 @@ class TPrinter {
   // EError("Imprimante sélectionnée incorrecte") when the printer cannot be opened.
   void BeginDoc();
   // Ends the page in progress, lets pending events run, begins the next page.
+  // Throws EError("Ne peut écrire le fichier %s"), the job still open for the
+  // caller to abort, once a write to a PDF file has failed.
   void NewPage();
   // Ends the last page and the job, which goes to the print queue or the file,
   // then lets pending events run. Throws EError("Ne peut écrire le fichier %s"),
