@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Error.h"
@@ -73,7 +75,16 @@ QFont ChooserFont(const TFont& font) {
   wanted.setUnderline(style.underline);
   wanted.setStrikeOut(style.strikeOut);
   QFont resolved = wanted;
-  resolved.setFamily(QFontInfo(wanted).family());
+  const QString family = QFontInfo(wanted).family();
+  resolved.setFamily(family);
+  // By the family's own style name: the chooser matches the style by its name,
+  // which a translation gives differently from the family's list.
+  for (const QString& name : QFontDatabase::styles(family))
+    if (QFontDatabase::bold(family, name) == style.bold &&
+        QFontDatabase::italic(family, name) == style.italic) {
+      resolved.setStyleName(name);
+      break;
+    }
   return resolved;
 }
 
@@ -118,7 +129,8 @@ bool TFontDialog::Execute() {
   layout->addLayout(colorRow);
 
   auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  // The default button, so that Enter confirms from the colour row too.
+  buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
   buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

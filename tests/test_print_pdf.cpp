@@ -254,8 +254,7 @@ TEST_F(PrintPdf, TextPrintsInTheFontColourOrInGreys) {
       EXPECT_LE(inks.saturation, 2);
     } else {
       EXPECT_GT(inks.saturation, 150);
-      EXPECT_GT(inks.mostSaturated.red(), 200);
-      EXPECT_LT(inks.mostSaturated.green(), 60);
+      EXPECT_EQ(inks.mostSaturated.hue(), 0) << "red";
     }
   }
 }
