@@ -114,6 +114,9 @@ class TQtPrintDialog : public QPrintDialog {
     if (visible)
       if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange"))) range->hide();
   }
+
+ private:
+  TQtTextsTranslator translator_{*this};
 };
 
 // Runs a print dialog on a copy of the selected printer, so that a refused

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -435,6 +436,7 @@ TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
       EXPECT_EQ(d.findChild<QAbstractButton*>("duplexLong")->text().toStdString(), "Reliure bord long");
       d.findChild<QSpinBox*>("copies")->setValue(3);
       d.findChild<QCheckBox*>("collate")->setChecked(false);
+      d.findChild<QCheckBox*>("reverse")->setChecked(true);
       d.findChild<QLineEdit*>("filename")->setText(QString::fromStdString(chosen));
     }, true);
     ASSERT_TRUE(dialog.Execute());
@@ -442,6 +444,8 @@ TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
   EXPECT_EQ(dialog.Copies(), 3);
   EXPECT_FALSE(dialog.Collate());
   EXPECT_EQ(Printer().OutputFileName(), chosen);
+  EXPECT_EQ(Printer().QtPrinter().pageOrder(), QPrinter::LastPageFirst);
+  EXPECT_TRUE(Printer().ReversesPagesInJob());
 
   // Cancelled: the dialog showed the remembered copies, and nothing changes.
   {
@@ -454,6 +458,46 @@ TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
   }
   EXPECT_EQ(dialog.Copies(), 3);
   EXPECT_EQ(Printer().OutputFileName(), chosen);
+}
+
+// The "Propriétés" window that Qt builds for the chosen printer speaks French.
+TEST_F(PrintPdf, PropertiesWindowSpeaksFrench) {
+  platform::TPrintDialog dialog(nullptr);
+  QString title;
+  QStringList tabs;
+  TDialogDriver driver([&](QDialog& d) {
+    WhenModal([&](QWidget* properties) {
+      title = properties->windowTitle();
+      for (auto* tabWidget : properties->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabWidget->count(); ++i) tabs << tabWidget->tabText(i);
+      static_cast<QDialog*>(properties)->reject();
+    });
+    d.findChild<QPushButton*>("properties")->click();  // returns once it is closed
+  }, false);
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(title.toStdString(), "Propriétés de l'imprimante");
+  EXPECT_FALSE(tabs.contains("Advanced")) << tabs.join(", ").toStdString();
+}
+
+// The PDF file the dialog proposes is the one this run last used, also when it
+// opens on a print queue (where Qt would propose a print.pdf of its own).
+TEST_F(PrintPdf, PrintDialogProposesTheLastFileUsed) {
+  EXPECT_EQ(platform::TPrinter().LastOutputFileName(), platform::DefaultOutputFileName());
+  const QPrinterInfo queue = QPrinterInfo::defaultPrinter();
+  if (queue.isNull()) GTEST_SKIP() << "no print queue on this machine";
+  QPrinter onQueue;
+  onQueue.setPrinterName(queue.printerName());
+  Printer().LoadSettings(onQueue);
+  EXPECT_EQ(Printer().LastOutputFileName(), Path("default.pdf").toStdString());
+  platform::TPrintDialog dialog(nullptr);
+  TDialogDriver driver([&](QDialog& d) {
+    auto* printers = d.findChild<QComboBox*>("printers");
+    EXPECT_EQ(printers->currentText(), queue.printerName());
+    printers->setCurrentIndex(printers->count() - 1);
+    EXPECT_EQ(d.findChild<QLineEdit*>("filename")->text(), Path("default.pdf"));
+  }, true);
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(Printer().OutputFileName(), Path("default.pdf").toStdString());
 }
 
 // Only where the machine has a print queue: the options that the print server
