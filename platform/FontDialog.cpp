@@ -67,13 +67,9 @@ namespace {
 // on this system (a name such as "Arial" is not in the chooser's list, its
 // substitute is), at its size in points, with its style.
 QFont ChooserFont(const TFont& font) {
-  QFont wanted(Q(font.Name()));
-  wanted.setPointSizeF(font.PointSizeF());
+  QFont wanted = font.ToQFont();
+  wanted.setPointSizeF(font.PointSizeF());  // in place of the pixels shown at 96 ppi
   const TFontStyles style = font.Style();
-  wanted.setBold(style.bold);
-  wanted.setItalic(style.italic);
-  wanted.setUnderline(style.underline);
-  wanted.setStrikeOut(style.strikeOut);
   QFont resolved = wanted;
   const QString family = QFontInfo(wanted).family();
   resolved.setFamily(family);

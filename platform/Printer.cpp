@@ -120,15 +120,10 @@ TPrinterCanvas::TPrinterCanvas(QPrinter& printer) : printer_(printer), metrics_(
 TPrinterCanvas::~TPrinterCanvas() = default;
 
 void TPrinterCanvas::SetFont(const TFont& font) {
-  QFont f(Q(font.Name()));
+  QFont f = font.ToQFont();
   // The chosen points in whole dots of the printer, rounded once here: the size
   // the user chose is the size printed, to the printer's resolution.
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.PointSizeF() * printer_.resolution() / 72.0))));
-  const TFontStyles style = font.Style();
-  f.setBold(style.bold);
-  f.setItalic(style.italic);
-  f.setUnderline(style.underline);
-  f.setStrikeOut(style.strikeOut);
   font_ = f;
   color_ = font.Color();
   Measure();
