@@ -64,18 +64,28 @@ void TranslateQtTexts(QWidget& window) {
   }
 }
 
-// Translates each window of a print dialog as it is shown: Qt builds its
+// The listing always uses the device's own minimum margins: the "Propriétés"
+// window shows them, without offering to change them.
+void FreezeMargins(QWidget& window) {
+  for (const char* name : {"topMargin", "leftMargin", "rightMargin", "bottomMargin"})
+    if (auto* margin = window.findChild<QWidget*>(QString::fromLatin1(name))) margin->setEnabled(false);
+}
+
+// Adjusts each window of a print dialog as it is shown: Qt builds its
 // "Propriétés" window anew for each printer chosen, after the dialog is shown.
-class TQtTextsTranslator : public QObject {
+class TQtWindowAdjuster : public QObject {
  public:
-  explicit TQtTextsTranslator(QWidget& dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
-  ~TQtTextsTranslator() override { qApp->removeEventFilter(this); }
+  explicit TQtWindowAdjuster(QWidget& dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+  ~TQtWindowAdjuster() override { qApp->removeEventFilter(this); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
       auto* widget = static_cast<QWidget*>(watched);
-      if (widget->isWindow() && Within(widget)) TranslateQtTexts(*widget);
+      if (widget->isWindow() && Within(widget)) {
+        TranslateQtTexts(*widget);
+        FreezeMargins(*widget);
+      }
     }
     return false;
   }
@@ -116,7 +126,7 @@ class TQtPrintDialog : public QPrintDialog {
   }
 
  private:
-  TQtTextsTranslator translator_{*this};
+  TQtWindowAdjuster adjuster_{*this};
 };
 
 // Runs a print dialog on a copy of the selected printer, so that a refused

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QDoubleSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -460,7 +461,8 @@ TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
   EXPECT_EQ(Printer().OutputFileName(), chosen);
 }
 
-// The "Propriétés" window that Qt builds for the chosen printer speaks French.
+// The "Propriétés" window that Qt builds for the chosen printer speaks French
+// and shows the margins, the device's, without offering to change them.
 TEST_F(PrintPdf, PropertiesWindowSpeaksFrench) {
   platform::TPrintDialog dialog(nullptr);
   QString title;
@@ -468,6 +470,10 @@ TEST_F(PrintPdf, PropertiesWindowSpeaksFrench) {
   TDialogDriver driver([&](QDialog& d) {
     WhenModal([&](QWidget* properties) {
       title = properties->windowTitle();
+      auto* top = properties->findChild<QDoubleSpinBox*>("topMargin");
+      ASSERT_NE(top, nullptr);
+      EXPECT_FALSE(top->isEnabled());
+      EXPECT_EQ(top->value(), 0);
       for (auto* tabWidget : properties->findChildren<QTabWidget*>())
         for (int i = 0; i < tabWidget->count(); ++i) tabs << tabWidget->tabText(i);
       static_cast<QDialog*>(properties)->reject();
