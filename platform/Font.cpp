@@ -10,6 +10,7 @@ void TFont::Assign(const TFont& source) {
   if (&source == this) return;
   name_ = source.name_;
   height_ = source.height_;
+  points_ = source.points_;
   style_ = source.style_;
   color_ = source.color_;
   Changed();
@@ -22,19 +23,19 @@ void TFont::SetName(const std::string& name) {
 
 void TFont::SetHeight(int height) {
   height_ = height;
+  points_ = std::abs(height) * 72.0 / kPixelsPerInch;
   Changed();
 }
 
-int TFont::Size() const {
-  return static_cast<int>(std::lround(-height_ * 72.0 / kPixelsPerInch));
-}
+int TFont::Size() const { return static_cast<int>(std::lround(points_)); }
 
-void TFont::SetSize(int points) {
-  height_ = -static_cast<int>(std::lround(points * static_cast<double>(kPixelsPerInch) / 72.0));
+void TFont::SetSize(int points) { SetPointSizeF(points); }
+
+void TFont::SetPointSizeF(double points) {
+  points_ = points;
+  height_ = -static_cast<int>(std::lround(points * kPixelsPerInch / 72.0));
   Changed();
 }
-
-double TFont::PointSizeF() const { return std::abs(height_) * 72.0 / kPixelsPerInch; }
 
 void TFont::SetStyle(TFontStyles style) {
   style_ = style;
@@ -58,17 +59,20 @@ QFont TFont::ToQFont() const {
 
 void TFont::FromQFont(const QFont& font) {
   name_ = U(font.family());
-  if (font.pixelSize() > 0)
+  if (font.pointSizeF() > 0) {
+    points_ = font.pointSizeF();
+    height_ = -static_cast<int>(std::lround(points_ * kPixelsPerInch / 72.0));
+  } else {
     height_ = -font.pixelSize();
-  else
-    height_ = -static_cast<int>(std::lround(font.pointSizeF() * kPixelsPerInch / 72.0));
+    points_ = font.pixelSize() * 72.0 / kPixelsPerInch;
+  }
   style_ = {font.bold(), font.italic(), font.underline(), font.strikeOut()};
   Changed();
 }
 
 bool TFont::SameAttributes(const TFont& other) const {
-  return name_ == other.name_ && height_ == other.height_ && style_ == other.style_ &&
-         color_ == other.color_;
+  return name_ == other.name_ && height_ == other.height_ && points_ == other.points_ &&
+         style_ == other.style_ && color_ == other.color_;
 }
 
 void TFont::Changed() {

@@ -38,10 +38,12 @@ class TFont {
 
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name);
-  // Negative: the character height in pixels; positive: the cell height.
+  // Negative: the character height in pixels; positive: the cell height. Setting
+  // it sets the size to the points that many pixels make at the designed resolution.
   int Height() const { return height_; }
   void SetHeight(int height);
-  // Size in points (rounded), derived from Height.
+  // Size in points (rounded). Setting it keeps the points themselves, and the
+  // height becomes the nearest whole pixels at the designed resolution.
   int Size() const;
   void SetSize(int points);
   TFontStyles Style() const { return style_; }
@@ -52,10 +54,14 @@ class TFont {
 
   // The Qt font at the designed resolution (pixel size from Height).
   QFont ToQFont() const;
-  // Takes typeface, size and style from a Qt font.
+  // Takes typeface, size and style from a Qt font: its points when it has a point
+  // size, its pixels at the designed resolution otherwise.
   void FromQFont(const QFont& font);
-  // Point size as a real number, for devices of another resolution.
-  double PointSizeF() const;
+  // The size in points as kept, for devices of another resolution: a size chosen
+  // in points is printed in those points, not in the whole pixels shown at 96 ppi.
+  double PointSizeF() const { return points_; }
+  // Sets the size in points, which may be fractional.
+  void SetPointSizeF(double points);
 
   // Raised after any attribute changed.
   std::function<void()> OnChange;
@@ -66,6 +72,7 @@ class TFont {
   void Changed();
   std::string name_ = "Arial";
   int height_ = -13;
+  double points_ = 9.75;  // what height_ -13 makes at 96 ppi
   TFontStyles style_;
   std::uint32_t color_ = 0;  // clWindowText / clBlack
 };

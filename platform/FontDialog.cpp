@@ -4,11 +4,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Error.h"
@@ -19,10 +22,12 @@ namespace platform {
 
 const std::vector<TFontDialog::TNamedColor>& TFontDialog::BasicColors() {
   static const std::vector<TNamedColor> colors = {
-      {"Noir", 0x000000},   {"Marron", 0x000080},      {"Vert", 0x008000},  {"Olive", 0x008080},
-      {"Marine", 0x800000}, {"Pourpre", 0x800080},     {"Sarcelle", 0x808000}, {"Gris", 0x808080},
-      {"Argent", 0xC0C0C0}, {"Rouge", 0x0000FF},       {"Citron", 0x00FF00}, {"Jaune", 0x00FFFF},
-      {"Bleu", 0xFF0000},   {"Fuchsia", 0xFF00FF},     {"Cyan", 0xFFFF00},  {"Blanc", 0xFFFFFF},
+      {"Noir", 0x000000},        {"Bordeaux", 0x000080},      {"Vert", 0x008000},
+      {"Vert olive", 0x008080},  {"Bleu marine", 0x800000},   {"Pourpre", 0x800080},
+      {"Bleu sarcelle", 0x808000}, {"Gris", 0x808080},        {"Argent", 0xC0C0C0},
+      {"Rouge", 0x0000FF},       {"Vert citron", 0x00FF00},   {"Jaune", 0x00FFFF},
+      {"Bleu", 0xFF0000},        {"Fuchsia", 0xFF00FF},       {"Cyan", 0xFFFF00},
+      {"Blanc", 0xFFFFFF},
   };
   return colors;
 }
@@ -57,6 +62,33 @@ void TFontDialog::SetProperty(const std::string& property, const TValue& value) 
   else TComponent::SetProperty(property, value);
 }
 
+namespace {
+// The font the chooser opens on: the family that `font`'s name really resolves to
+// on this system (a name such as "Arial" is not in the chooser's list, its
+// substitute is), at its size in points, with its style.
+QFont ChooserFont(const TFont& font) {
+  QFont wanted = font.ToQFont();
+  wanted.setPointSizeF(font.PointSizeF());  // in place of the pixels shown at 96 ppi
+  const TFontStyles style = font.Style();
+  QFont resolved = wanted;
+  const QString family = QFontInfo(wanted).family();
+  resolved.setFamily(family);
+  // By the family's own style name: the chooser matches the style by its name,
+  // which a translation gives differently from the family's list.
+  for (const QString& name : QFontDatabase::styles(family))
+    if (QFontDatabase::bold(family, name) == style.bold &&
+        QFontDatabase::italic(family, name) == style.italic) {
+      resolved.setStyleName(name);
+      break;
+    }
+  return resolved;
+}
+
+TFontStyles StylesOf(const QFont& font) {
+  return {font.bold(), font.italic(), font.underline(), font.strikeOut()};
+}
+}  // namespace
+
 bool TFontDialog::Execute() {
   QDialog dialog(DialogParent());
   dialog.setWindowTitle(QStringLiteral("Police"));
@@ -66,7 +98,12 @@ bool TFontDialog::Execute() {
   chooser->setObjectName("fontChooser");
   chooser->setWindowFlags(Qt::Widget);
   chooser->setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::NoButtons);
-  chooser->setCurrentFont(font_.ToQFont());
+  chooser->setCurrentFont(ChooserFont(font_));
+  // What the chooser shows before the user touches it, to tell what was changed.
+  const QFont offered = chooser->currentFont();
+  // Still a dialog: Enter and Escape accept or reject it, and so the whole dialog,
+  // rather than hiding it inside its host.
+  QObject::connect(chooser, &QDialog::finished, &dialog, &QDialog::done);
   layout->addWidget(chooser);
 
   auto* colorRow = new QHBoxLayout;
@@ -82,24 +119,33 @@ bool TFontDialog::Execute() {
   }
   int current = colors->findData(QVariant::fromValue<uint>(font_.Color()));
   colors->setCurrentIndex(current < 0 ? 0 : current);
+  const int offeredColor = colors->currentIndex();
   colorRow->addWidget(colorLabel);
   colorRow->addWidget(colors, 1);
   layout->addLayout(colorRow);
 
   auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  // The default button, so that Enter confirms from the colour row too.
+  buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
   buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
 
   if (ExecModal(dialog) != QDialog::Accepted) return false;
-  QFont chosen = chooser->currentFont();
-  int points = chosen.pointSize();
-  if (minSize_ > 0 && points < minSize_) chosen.setPointSize(minSize_);
-  if (maxSize_ > 0 && points > maxSize_) chosen.setPointSize(maxSize_);
-  font_.FromQFont(chosen);
-  font_.SetColor(colors->currentData().toUInt());
+  // Only what the user changed: an untouched typeface keeps its own name (the
+  // chooser shows its substitute) and an untouched size its exact points.
+  const QFont chosen = chooser->currentFont();
+  if (chosen.family() != offered.family()) font_.SetName(U(chosen.family()));
+  if (chosen.pointSize() != offered.pointSize()) {
+    int points = chosen.pointSize();
+    if (minSize_ > 0 && points < minSize_) points = minSize_;
+    if (maxSize_ > 0 && points > maxSize_) points = maxSize_;
+    font_.SetSize(points);
+  }
+  if (StylesOf(chosen) != StylesOf(offered)) font_.SetStyle(StylesOf(chosen));
+  // A colour outside the basic 16 stays unless another one is picked.
+  if (colors->currentIndex() != offeredColor) font_.SetColor(colors->currentData().toUInt());
   return true;
 }
 

@@ -3,13 +3,17 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "Modal.h"
 #include "Printer.h"
+#include "QtText.h"
 
 namespace platform {
 namespace {
@@ -26,27 +30,76 @@ class TQtDialogsOnly {
   bool was_;
 };
 
-// Gives French texts to the two-sided printing choices, which Qt's French
-// translation lacks; a text that a translation did give is kept.
-void TranslateDuplexChoices(QWidget& dialog) {
+// Gives French texts to what Qt's French translation leaves in English in its
+// print dialog and the "Propriétés" window it opens: the two-sided printing
+// choices (found by name), that window's title and its tab of advanced options.
+// A text that a translation did give is kept.
+void TranslateQtTexts(QWidget& window) {
   struct TText {
-    const char* name;
+    const char* name;  // of the group box or button; null for a title or tab
     const char* english;
     const char* french;
   };
   static const TText kTexts[] = {{"duplex", "Double Sided Printing", "Impression recto verso"},
                                  {"noDuplex", "Off", "Désactivée"},
                                  {"duplexLong", "Long side binding", "Reliure bord long"},
-                                 {"duplexShort", "Short side binding", "Reliure bord court"}};
+                                 {"duplexShort", "Short side binding", "Reliure bord court"},
+                                 {nullptr, "Printer Properties", "Propriétés de l'imprimante"},
+                                 {nullptr, "Advanced", "Avancé"}};
   for (const TText& t : kTexts) {
-    const QString name = QString::fromLatin1(t.name);
     const QString english = QString::fromLatin1(t.english);
-    if (auto* group = dialog.findChild<QGroupBox*>(name); group && group->title() == english)
-      group->setTitle(QString::fromUtf8(t.french));
-    if (auto* button = dialog.findChild<QAbstractButton*>(name); button && button->text() == english)
-      button->setText(QString::fromUtf8(t.french));
+    const QString french = QString::fromUtf8(t.french);
+    if (!t.name) {
+      if (window.windowTitle() == english) window.setWindowTitle(french);
+      for (auto* tabs : window.findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+          if (tabs->tabText(i) == english) tabs->setTabText(i, french);
+      continue;
+    }
+    const QString name = QString::fromLatin1(t.name);
+    if (auto* group = window.findChild<QGroupBox*>(name); group && group->title() == english)
+      group->setTitle(french);
+    if (auto* button = window.findChild<QAbstractButton*>(name); button && button->text() == english)
+      button->setText(french);
   }
 }
+
+// The listing always uses the device's own minimum margins: the "Propriétés"
+// window shows them, without offering to change them.
+void FreezeMargins(QWidget& window) {
+  for (const char* name : {"topMargin", "leftMargin", "rightMargin", "bottomMargin"})
+    if (auto* margin = window.findChild<QWidget*>(QString::fromLatin1(name))) margin->setEnabled(false);
+}
+
+// Adjusts each window of a print dialog as it is shown: Qt builds its
+// "Propriétés" window anew for each printer chosen, after the dialog is shown.
+class TQtWindowAdjuster : public QObject {
+ public:
+  explicit TQtWindowAdjuster(QWidget& dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+  ~TQtWindowAdjuster() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isWindow() && Within(widget)) {
+        TranslateQtTexts(*widget);
+        FreezeMargins(*widget);
+      }
+    }
+    return false;
+  }
+
+ private:
+  // The dialog or a window it owns (QWidget::isAncestorOf stops at windows).
+  bool Within(const QObject* object) const {
+    for (; object; object = object->parent())
+      if (object == &dialog_) return true;
+    return false;
+  }
+
+  QWidget& dialog_;
+};
 
 // Qt's print dialog on a copy of the selected printer, opening on that printer
 // and offering the whole text as its only range.
@@ -56,7 +109,12 @@ class TQtPrintDialog : public QPrintDialog {
     // Built on a PDF printer while a print queue exists, Qt's dialog switches its
     // printer to the system's default queue: put the selected printer back.
     Printer().SaveSettings(copy);
-    TranslateDuplexChoices(*this);
+    TranslateQtTexts(*this);
+    // Qt proposes a print.pdf of its own when the dialog opens on a print queue;
+    // switching to a file should offer the file this run last used.
+    if (copy.outputFormat() != QPrinter::PdfFormat)
+      if (auto* file = findChild<QLineEdit*>(QStringLiteral("filename")))
+        file->setText(Q(Printer().LastOutputFileName()));
   }
 
   void setVisible(bool visible) override {
@@ -66,6 +124,9 @@ class TQtPrintDialog : public QPrintDialog {
     if (visible)
       if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange"))) range->hide();
   }
+
+ private:
+  TQtWindowAdjuster adjuster_{*this};
 };
 
 // Runs a print dialog on a copy of the selected printer, so that a refused

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintEngine>
@@ -11,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "Error.h"
@@ -22,6 +25,7 @@ namespace {
 const char* const kPrinting = "Impression en cours";
 const char* const kBadPrinter = "Imprimante sélectionnée incorrecte";
 const char* const kDefaultPdfName = "scrivora.pdf";
+const std::string kCannotWrite = "Ne peut écrire le fichier ";
 
 // The print server's options of a job (pages per sheet, the job and driver
 // options of the dialog's "Propriétés"): Qt keeps them under this engine key,
@@ -46,6 +50,28 @@ class TJobFile : public QFile {
   bool writeFailed_ = false;
 };
 
+// The listing adds no margin of its own: the page is the device's printable
+// area, its margins the device's minimum (none for a PDF file), in place of the
+// default margins a QPrinter starts with.
+void UseDeviceMargins(QPrinter& printer) {
+  const QPageLayout layout = printer.pageLayout();
+  printer.setPageMargins(layout.minimumMargins(), layout.units());
+}
+
+// Hands the page order to the print server as a job option: Qt's engine for a
+// print queue keeps the order without passing it on.
+void PassPageOrder(QPrinter& printer) {
+  static const QString kOrder = QStringLiteral("outputorder");
+  QStringList options = printer.printEngine()->property(kPrintServerOptions).toStringList();
+  // Name and value pairs.
+  for (qsizetype i = 0; i + 1 < options.size();) {
+    if (options[i] == kOrder) options.remove(i, 2);
+    else i += 2;
+  }
+  if (printer.pageOrder() == QPrinter::LastPageFirst) options << kOrder << QStringLiteral("reverse");
+  printer.printEngine()->setProperty(kPrintServerOptions, options);
+}
+
 // The abort procedure: the windows stay responsive while a job is produced, and
 // the job always goes on.
 void LetPendingEventsRun() { QCoreApplication::processEvents(); }
@@ -67,11 +93,19 @@ class TPdfJob {
   bool Open() { return file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
   QPdfWriter& Writer() { return writer_; }
   std::string Path() const { return U(file_.fileName()); }
+  // True once a write to the file failed.
+  bool WriteFailed() const { return file_.WriteFailed() || file_.error() != QFileDevice::NoError; }
   // Writes out and closes the file; true when every byte of it was written.
+  // A file not wholly written is removed, as a failed save leaves none: a
+  // truncated PDF would pass for the listing. A file that was there before the
+  // job is gone all the same, emptied when the job opened it; a device such as
+  // /dev/full is never a file of ours to remove.
   bool Close() {
     const bool flushed = file_.flush();
     file_.close();  // reports a failure of its own, such as a delayed one of a network disk
-    return flushed && !file_.WriteFailed() && file_.error() == QFileDevice::NoError;
+    const bool written = flushed && !file_.WriteFailed() && file_.error() == QFileDevice::NoError;
+    if (!written && QFileInfo(file_.fileName()).isFile()) QFile::remove(file_.fileName());
+    return written;
   }
 
  private:
@@ -86,14 +120,10 @@ TPrinterCanvas::TPrinterCanvas(QPrinter& printer) : printer_(printer), metrics_(
 TPrinterCanvas::~TPrinterCanvas() = default;
 
 void TPrinterCanvas::SetFont(const TFont& font) {
-  QFont f(Q(font.Name()));
-  // In points, so Qt scales it to the printer's resolution exactly.
-  f.setPointSizeF(font.PointSizeF());
-  const TFontStyles style = font.Style();
-  f.setBold(style.bold);
-  f.setItalic(style.italic);
-  f.setUnderline(style.underline);
-  f.setStrikeOut(style.strikeOut);
+  QFont f = font.ToQFont();
+  // The chosen points in whole dots of the printer, rounded once here: the size
+  // the user chose is the size printed, to the printer's resolution.
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.PointSizeF() * printer_.resolution() / 72.0))));
   font_ = f;
   color_ = font.Color();
   Measure();
@@ -145,8 +175,9 @@ QColor TPrinterCanvas::PenColor() const {
 
 TPrinter::TPrinter()
     : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
-      canvas_(std::make_unique<TPrinterCanvas>(*printer_)) {
-  EnsureOutputFile();
+      canvas_(std::make_unique<TPrinterCanvas>(*printer_)),
+      lastOutputFile_(DefaultOutputFileName()) {
+  AfterChange();
 }
 
 TPrinter::~TPrinter() {
@@ -156,8 +187,9 @@ TPrinter::~TPrinter() {
 
 void TPrinter::BeginDoc() {
   CheckIdle();
-  EnsureOutputFile();
+  AfterChange();
   printer_->setDocName(QString());
+  if (!PrintsToFile()) PassPageOrder(*printer_);
   std::unique_ptr<TPdfJob> pdfJob;
   QPaintDevice* device = printer_.get();
   if (PrintsToFile()) {
@@ -175,6 +207,8 @@ void TPrinter::BeginDoc() {
 void TPrinter::NewPage() {
   if (!Printing()) return;
   JobDevice().newPage();
+  // A full disk stops the job here rather than after every page is laid out.
+  if (pdfJob_ && pdfJob_->WriteFailed()) throw EError(kCannotWrite + pdfJob_->Path());
   LetPendingEventsRun();
 }
 
@@ -184,7 +218,7 @@ void TPrinter::EndDoc() {
   const bool written = Finish();
   LetPendingEventsRun();
   PostWaiting();
-  if (!written) throw EError("Ne peut écrire le fichier " + path);
+  if (!written) throw EError(kCannotWrite + path);
 }
 
 void TPrinter::Abort() {
@@ -235,10 +269,15 @@ void TPrinter::SetOutputFileName(const std::string& path) {
   CheckIdle();
   printer_->setOutputFormat(QPrinter::PdfFormat);
   printer_->setOutputFileName(Q(path));
+  AfterChange();
 }
 
 std::string TPrinter::PrinterName() const {
   return PrintsToFile() ? std::string() : U(printer_->printerName());
+}
+
+bool TPrinter::ReversesPagesInJob() const {
+  return PrintsToFile() && printer_->pageOrder() == QPrinter::LastPageFirst;
 }
 
 bool TPrinter::MakesCopies() const { return !PrintsToFile() && printer_->supportsMultipleCopies(); }
@@ -254,13 +293,18 @@ void TPrinter::SaveSettings(QPrinter& target) const { CopyPrinterSettings(*print
 void TPrinter::LoadSettings(const QPrinter& source) {
   CheckIdle();
   CopyPrinterSettings(source, *printer_);
-  EnsureOutputFile();
+  AfterChange();
 }
 
-void TPrinter::EnsureOutputFile() {
-  // A PDF printer without a file cannot begin, and stays stuck if asked to.
-  if (PrintsToFile() && printer_->outputFileName().isEmpty())
-    printer_->setOutputFileName(Q(DefaultOutputFileName()));
+void TPrinter::AfterChange() {
+  if (PrintsToFile()) {
+    // A PDF printer without a file cannot begin, and stays stuck if asked to.
+    if (printer_->outputFileName().isEmpty())
+      printer_->setOutputFileName(Q(lastOutputFile_));
+    else
+      lastOutputFile_ = U(printer_->outputFileName());
+  }
+  UseDeviceMargins(*printer_);
 }
 
 void TPrinter::CheckIdle() const {

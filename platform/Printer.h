@@ -74,6 +74,8 @@ class TPrinter {
   // EError("Imprimante sélectionnée incorrecte") when the printer cannot be opened.
   void BeginDoc();
   // Ends the page in progress, lets pending events run, begins the next page.
+  // Throws EError("Ne peut écrire le fichier %s"), the job still open for the
+  // caller to abort, once a write to a PDF file has failed.
   void NewPage();
   // Ends the last page and the job, which goes to the print queue or the file,
   // then lets pending events run. Throws EError("Ne peut écrire le fichier %s"),
@@ -97,6 +99,9 @@ class TPrinter {
   bool PrintsToFile() const;
   // The PDF file written when printing to a file (UTF-8 path).
   std::string OutputFileName() const;
+  // The PDF file last printed to or chosen in this run (at first the default
+  // file), which a print dialog proposes when the user switches to a file.
+  std::string LastOutputFileName() const { return lastOutputFile_; }
   // Prints to the PDF file `path` from now on; throws EError("Impression en cours")
   // while a job is open.
   void SetOutputFileName(const std::string& path);
@@ -104,6 +109,9 @@ class TPrinter {
   std::string PrinterName() const;
   // True when the print system makes the copies of a job itself.
   bool MakesCopies() const;
+  // True when a job must produce its pages last first itself: printing to a PDF
+  // file in reverse order. A print queue is handed the order and reverses the job.
+  bool ReversesPagesInJob() const;
   // Number of copies and collation that the print system makes of the next job;
   // throws EError("Impression en cours") while a job is open.
   void SetCopies(int copies, bool collate);
@@ -117,8 +125,9 @@ class TPrinter {
   QPrinter& QtPrinter() { return *printer_; }
 
  private:
-  // Gives a PDF printer without a file the default file.
-  void EnsureOutputFile();
+  // Gives a PDF printer without a file the last file used, and remembers a
+  // file it has; leaves the margins at the device's minimum.
+  void AfterChange();
   void CheckIdle() const;
   // The device the job in progress paints, or the QPrinter when idle.
   QPagedPaintDevice& JobDevice() const;
@@ -132,6 +141,7 @@ class TPrinter {
   std::unique_ptr<QPainter> painter_;
   std::unique_ptr<TPrinterCanvas> canvas_;
   std::vector<std::function<void()>> whenIdle_;
+  std::string lastOutputFile_;
 };
 
 // The program's printer object, created on first use and alive until the

@@ -1,5 +1,6 @@
 #include "print/PrintText.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -62,16 +63,21 @@ void PrintListing(platform::TPrinter& printer, const platform::TFont& font,
     for (const std::string& line : lines) channel.WriteLine(line);
     channel.Close();
 
+    // The pages in the order they come out: each copy whole, or each page's
+    // copies together; last page first when a PDF file is to be read from the top
+    // of a reversed stack (a print queue reverses the job itself).
     const std::vector<TPage>& pages = recorder.Pages();
-    bool first = true;
+    std::vector<const TPage*> order;
     if (collate) {
       for (int copy = 0; copy < ownCopies; ++copy)
-        for (const TPage& page : pages) PrintPage(printer, page, std::exchange(first, false));
+        for (const TPage& page : pages) order.push_back(&page);
     } else {
       for (const TPage& page : pages)
-        for (int copy = 0; copy < ownCopies; ++copy)
-          PrintPage(printer, page, std::exchange(first, false));
+        for (int copy = 0; copy < ownCopies; ++copy) order.push_back(&page);
     }
+    if (printer.ReversesPagesInJob()) std::reverse(order.begin(), order.end());
+    bool first = true;
+    for (const TPage* page : order) PrintPage(printer, *page, std::exchange(first, false));
     printer.EndDoc();
   } catch (...) {
     // The next print command must find the printer idle.

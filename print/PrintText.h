@@ -12,7 +12,8 @@ class TPrinter;
 // Prints `lines` (Windows-1252, each followed by a line break) as one job on
 // `printer` in `font`, `copies` times, collated or not. A print queue makes the
 // copies itself; for a PDF file each copy is laid out in the job, starting on a
-// new page. Throws EError("Impression en cours") while a job is open and
+// new page. Pages come out last first when the printer is set to reverse order.
+// Throws EError("Impression en cours") while a job is open and
 // EError("Imprimante sélectionnée incorrecte") when the printer cannot be
 // opened, and EError("Ne peut écrire le fichier %s") when the PDF file could
 // not be wholly written; any failure after the job started aborts the job and

@@ -1,13 +1,17 @@
 #pragma once
 // Small helpers shared by the tests.
 #include <QApplication>
+#include <QColor>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,4 +54,35 @@ inline void WhenModal(std::function<void(QWidget*)> action, int deadlineMs = 300
     });
   });
   timer->start();
+}
+
+// The inks on the first page of a PDF file, rendered at a low resolution: the
+// most saturated pixel (max - min of its channels) and the lowest channel of any
+// pixel, which shows ink of any colour.
+struct TPdfInks {
+  int saturation = 0;  // 0 for a page in greys only
+  QColor mostSaturated;
+  int lowest = 255;    // 255 for a blank page
+};
+inline TPdfInks ReadPdfInks(const QString& pdf) {
+  TPdfInks inks;
+  const QString png = pdf + ".page";
+  QProcess::execute("pdftoppm", {"-png", "-r", "30", "-f", "1", "-l", "1", "-singlefile", pdf, png});
+  const QImage image(png + ".png");
+  if (image.isNull()) {
+    ADD_FAILURE() << "pdftoppm could not render " << pdf.toStdString();
+    return inks;
+  }
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const int high = std::max({c.red(), c.green(), c.blue()});
+      const int low = std::min({c.red(), c.green(), c.blue()});
+      if (high - low > inks.saturation) {
+        inks.saturation = high - low;
+        inks.mostSaturated = c;
+      }
+      inks.lowest = std::min(inks.lowest, low);
+    }
+  return inks;
 }

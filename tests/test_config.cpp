@@ -1,12 +1,17 @@
 // The configuration dialog: the two font settings and when the editor takes
 // its font, with scripted answers to the font dialog.
 #include <QComboBox>
+#include <QListView>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QFontDialog>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <QTemporaryDir>
+
 #include "EditFixture.h"
+#include "platform/Printer.h"
 
 using namespace platform;
 
@@ -144,4 +149,135 @@ TEST_F(EditWindowTest, RealFontDialogConfirmsAColour) {
   EXPECT_TRUE(FrmConfig->FontDialog->Execute());
   EXPECT_EQ(FrmConfig->FontDialog->Font().Color(), 0x0000FFu);
   EXPECT_EQ(FrmConfig->FontDialog->Font().Name(), "Liberation Sans");
+}
+
+namespace {
+
+// Runs the real Police dialog of `button` inside a showing of the configuration
+// dialog; `inside` sees it shown, then presses a button or a key.
+void RunRealFontDialog(TBitBtn* (*button)(), std::function<void(QDialog&)> inside) {
+  AnswerConfig(
+      [button, inside = std::move(inside)] {
+        WhenModal([inside](QWidget* modal) { inside(*static_cast<QDialog*>(modal)); });
+        button()->Click();
+      },
+      mrOk);
+  FrmEdit->CmdConfig->Click();
+}
+
+TBitBtn* EditorButton() { return FrmConfig->CmdEFont; }
+TBitBtn* PrinterButton() { return FrmConfig->CmdPFont; }
+
+QFontDialog& Chooser(QDialog& d) { return *d.findChild<QFontDialog*>("fontChooser"); }
+QComboBox& Colours(QDialog& d) { return *d.findChild<QComboBox*>("colorBox"); }
+
+void PressOk(QDialog& d) {
+  for (QPushButton* b : d.findChildren<QPushButton*>())
+    if (b->text() == "OK") return b->click();
+  ADD_FAILURE() << "no OK button";
+}
+
+}  // namespace
+
+// Both Police dialogs open on the font in use, the family it really resolves to
+// here selected; OK without a change changes nothing.
+TEST_F(EditWindowTest, RealFontDialogsOpenOnTheFontInUse) {
+  TFont printer;
+  printer.SetName("Liberation Serif");
+  printer.SetSize(14);
+  printer.SetStyle({.bold = true});
+  printer.SetColor(0x0000FF);
+  PrinterFont.Choose(printer);
+  struct Case {
+    const char* name;
+    TBitBtn* (*button)();
+    TFontSetting* setting;
+    const char* family;  // selected in the chooser
+    int points;
+    bool bold;
+    const char* colour;
+  };
+  const Case cases[] = {
+      {"editor font, Arial height -13", EditorButton, &EditorFont, "Liberation Sans", 10, false, "Noir"},
+      {"printer font", PrinterButton, &PrinterFont, "Liberation Serif", 14, true, "Rouge"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFont before;
+    before.Assign(**c.setting);
+    RunRealFontDialog(c.button, [&c](QDialog& d) {
+      const QFont shown = Chooser(d).currentFont();
+      EXPECT_EQ(shown.family().toStdString(), c.family);
+      EXPECT_EQ(shown.pointSize(), c.points);
+      EXPECT_EQ(shown.bold(), c.bold);
+      EXPECT_FALSE(shown.italic());
+      EXPECT_EQ(Colours(d).currentText().toStdString(), c.colour);
+      PressOk(d);
+    });
+    EXPECT_TRUE((*c.setting)->SameAttributes(before)) << (*c.setting)->Name() << " "
+                                                     << (*c.setting)->PointSizeF();
+  }
+  EXPECT_EQ(Memo().Font().Name(), "Arial");
+  EXPECT_EQ(Memo().Font().Height(), -13);
+}
+
+// Enter confirms and Escape cancels the whole dialog, from the chooser's lists as
+// from the colour row; nothing is left open.
+TEST_F(EditWindowTest, RealFontDialogAnswersEnterAndEscape) {
+  enum Target { FamilyList, ColourBox };
+  struct Case {
+    Qt::Key key;
+    Target target;
+    bool confirmed;
+  };
+  for (const Case& c : {Case{Qt::Key_Return, FamilyList, true}, Case{Qt::Key_Escape, FamilyList, false},
+                        Case{Qt::Key_Return, ColourBox, true}, Case{Qt::Key_Escape, ColourBox, false}}) {
+    SCOPED_TRACE(testing::Message() << (c.key == Qt::Key_Return ? "Enter" : "Escape") << " in the "
+                                    << (c.target == FamilyList ? "family list" : "colour box"));
+    TFont& working = FrmConfig->FontDialog->Font();
+    working.SetName("Liberation Sans");
+    working.SetColor(0);
+    WhenModal([&c](QWidget* modal) {
+      auto& d = *static_cast<QDialog*>(modal);
+      Colours(d).setCurrentIndex(Colours(d).findText("Vert citron"));
+      QWidget* target = c.target == ColourBox ? static_cast<QWidget*>(&Colours(d))
+                                              : Chooser(d).findChildren<QListView*>().value(0);
+      ASSERT_NE(target, nullptr);
+      target->setFocus();
+      QTest::keyClick(target, c.key);
+      QApplication::processEvents();
+      if (d.isVisible()) {
+        ADD_FAILURE() << "the dialog is still open";
+        d.reject();
+      }
+    });
+    EXPECT_EQ(FrmConfig->FontDialog->Execute(), c.confirmed);
+    EXPECT_EQ(working.Color(), c.confirmed ? 0x00FF00u : 0u);
+  }
+}
+
+// Colours chosen in the Police dialogs reach what the user sees: the editor's
+// text once the dialog closes, and the printed page.
+TEST_F(EditWindowTest, ChosenColoursShowInTheEditorAndOnThePage) {
+  RunRealFontDialog(EditorButton, [](QDialog& d) {
+    Colours(d).setCurrentIndex(Colours(d).findText("Bleu"));
+    PressOk(d);
+  });
+  RunRealFontDialog(PrinterButton, [](QDialog& d) {
+    Colours(d).setCurrentIndex(Colours(d).findText("Rouge"));
+    PressOk(d);
+  });
+  EXPECT_EQ(Memo().Font().Color(), 0xFF0000u);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    EXPECT_EQ(Memo().Editor()->palette().color(group, QPalette::Text), QColor(0, 0, 255));
+
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("couleur.pdf");
+  Printer().SetOutputFileName(U(pdf));
+  Memo().SetText("MMMMMMMM MMMMMMMM MMMMMMMM\r\n");
+  PushModalAnswer([](QDialog&) { return int(QDialog::Accepted); });
+  FrmEdit->CmdImprime->Click();
+  const TPdfInks inks = ReadPdfInks(pdf);
+  EXPECT_GT(inks.saturation, 100);
+  EXPECT_EQ(inks.mostSaturated.hue(), 0) << "red";
 }

@@ -20,10 +20,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QDoubleSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <cmath>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,7 @@ struct TWord {
   int page;  // from 1
   double x;  // points from the sheet's left edge
   double y;  // top of the word's box, points from the sheet's top
+  double bottom;  // bottom of the box
   std::string text;
 };
 
@@ -77,7 +82,7 @@ TPdf ReadPdf(const QString& path) {
   const QString text = QString::fromUtf8(file.readAll());
   static const QRegularExpression item(
       R"re(<page width="([\d.]+)" height="([\d.]+)")re"
-      R"re(|<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re");
+      R"re(|<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)" xMax="-?[\d.]+" yMax="(-?[\d.]+)">([^<]*)</word>)re");
   for (auto it = item.globalMatch(text); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     if (m.captured(0).startsWith("<page")) {
@@ -87,7 +92,7 @@ TPdf ReadPdf(const QString& path) {
       continue;
     }
     pdf.words.push_back({pdf.pages, m.captured(3).toDouble(), m.captured(4).toDouble(),
-                         m.captured(5).toStdString()});
+                         m.captured(5).toDouble(), m.captured(6).toStdString()});
   }
   return pdf;
 }
@@ -138,6 +143,10 @@ class PrintPdf : public ::testing::Test {
   }
   void TearDown() override {
     if (Printer().Printing()) Printer().Abort();
+    // Settings a test changed on the one printer object.
+    Printer().QtPrinter().setResolution(resolution_);
+    Printer().QtPrinter().setColorMode(QPrinter::Color);
+    Printer().QtPrinter().setPageOrder(QPrinter::FirstPageFirst);
     EXPECT_EQ(platform::PendingModalAnswers(), 0);
     platform::ClearModalAnswers();
   }
@@ -152,18 +161,25 @@ class PrintPdf : public ::testing::Test {
     return ReadPdf(Path(name));
   }
 
-  // Dots of the printer in points, and the printable area's corner on the sheet.
+  // Dots of the printer in points.
   double Points(double dots) const { return dots * 72.0 / Printer().QtPrinter().resolution(); }
-  QPointF Origin() const { return Printer().QtPrinter().pageLayout().paintRect(QPageLayout::Point).topLeft(); }
+  // The corner of the printable area on the sheet: a PDF file's printable area
+  // is the whole sheet, whatever margins a printer object holds.
+  QPointF Origin() const { return {0, 0}; }
+  // The printer font measured on the printer, as the listing measures it.
+  QFontMetricsF Metrics() const {
+    QFont f(QString::fromStdString(font_.Name()));
+    f.setPointSizeF(font_.PointSizeF());
+    return QFontMetricsF(f, &Printer().QtPrinter());
+  }
 
   QTemporaryDir dir_;
   platform::TFont font_;
+  const int resolution_ = Printer().QtPrinter().resolution();
 };
 
 TEST_F(PrintPdf, LinesAndTabsLandWhereTheLayoutPutsThem) {
-  QFont f("Arial");
-  f.setPointSizeF(font_.PointSizeF());
-  const QFontMetricsF fm(f, &Printer().QtPrinter());
+  const QFontMetricsF fm = Metrics();
   const double cell = fm.height();
   const double line = cell + 2;
   const double tab = 8 * fm.averageCharWidth();
@@ -188,6 +204,63 @@ TEST_F(PrintPdf, LinesAndTabsLandWhereTheLayoutPutsThem) {
   }
 }
 
+// The page is the whole printable height: as many lines as the P - 2H rule
+// gives for it, the sheet's own height being P for a PDF file.
+TEST_F(PrintPdf, APageHoldsTheLinesOfThePrintableHeight) {
+  EXPECT_TRUE(Printer().QtPrinter().pageLayout().minimumMargins().isNull());
+  Printer().Canvas().SetFont(font_);
+  const double line = Printer().Canvas().TextHeight() + 2;
+  const double sheet = QPageSize(QPageSize::A4).rect(QPageSize::Point).height() *
+                       Printer().QtPrinter().resolution() / 72.0;
+  const int perPage = static_cast<int>(std::floor((sheet - 2 * line) / line)) + 1;
+  std::vector<std::string> lines;
+  for (int i = 0; i <= perPage; ++i) lines.push_back("L" + std::to_string(i));
+  const TPdf pdf = Print("full.pdf", lines);
+  ASSERT_EQ(pdf.pages, 2);
+  EXPECT_EQ(pdf.height, 842);
+  EXPECT_EQ(pdf.Find("L" + std::to_string(perPage - 1))->page, 1);
+  const TWord* next = pdf.Find("L" + std::to_string(perPage));
+  EXPECT_EQ(next->page, 2);
+  EXPECT_NEAR(next->x, 0, 0.3);
+  EXPECT_NEAR(next->y, 0, 0.3);
+}
+
+// A size is printed in its points, rounded once to whole dots of the printer:
+// the cell height read back scales with the chosen size within one dot.
+TEST_F(PrintPdf, PrintedSizeIsTheChosenSize) {
+  for (int dpi : {300, 1200}) {
+    Printer().QtPrinter().setResolution(dpi);
+    double cellPerPoint = 0;  // of the font, from its largest size
+    for (int size : {72, 8, 9, 10, 11, 14, 16, 20, 36}) {
+      SCOPED_TRACE(testing::Message() << size << " pt at " << dpi << " dpi");
+      font_.SetSize(size);
+      const TPdf pdf = Print("size.pdf", {"Mot"});
+      ASSERT_EQ(pdf.words.size(), 1u);
+      const double cell = pdf.words[0].bottom - pdf.words[0].y;
+      if (size == 72) cellPerPoint = cell / 72;
+      EXPECT_NEAR(cell, size * cellPerPoint, 72.0 / dpi);
+    }
+  }
+}
+
+TEST_F(PrintPdf, TextPrintsInTheFontColourOrInGreys) {
+  font_.SetColor(0x0000FF);  // red
+  font_.SetSize(48);
+  for (bool greys : {false, true}) {
+    SCOPED_TRACE(greys ? "greys" : "colour");
+    Printer().QtPrinter().setColorMode(greys ? QPrinter::GrayScale : QPrinter::Color);
+    Print("colour.pdf", {"MMMM"});
+    const TPdfInks inks = ReadPdfInks(Path("colour.pdf"));
+    EXPECT_LT(inks.lowest, 100) << "nothing printed";
+    if (greys) {
+      EXPECT_LE(inks.saturation, 2);
+    } else {
+      EXPECT_GT(inks.saturation, 150);
+      EXPECT_EQ(inks.mostSaturated.hue(), 0) << "red";
+    }
+  }
+}
+
 TEST_F(PrintPdf, TwoPrintCommandsMakeTwoDocuments) {
   const TPdf first = Print("first.pdf", {"Premier"});
   const TPdf second = Print("second.pdf", {"Second"});
@@ -204,17 +277,24 @@ TEST_F(PrintPdf, EmptyTextIsOneEmptyPage) {
   EXPECT_TRUE(pdf.words.empty());
 }
 
-// A form feed gives a listing of two pages; each copy starts on a page of its own.
+// A form feed gives a listing of two pages; each copy starts on a page of its
+// own; in reverse order the job's pages come out last first.
 TEST_F(PrintPdf, CopiesArePrintedInTheOneJob) {
   struct TCase {
     int copies;
     bool collate;
+    bool reverse;
     std::vector<std::string> pages;
   };
-  for (const TCase& c : {TCase{1, true, {"Un", "Deux"}},
-                         TCase{3, true, {"Un", "Deux", "Un", "Deux", "Un", "Deux"}},
-                         TCase{3, false, {"Un", "Un", "Un", "Deux", "Deux", "Deux"}}}) {
-    SCOPED_TRACE(testing::Message() << c.copies << (c.collate ? " collated" : " uncollated"));
+  for (const TCase& c : {TCase{1, true, false, {"Un", "Deux"}},
+                         TCase{3, true, false, {"Un", "Deux", "Un", "Deux", "Un", "Deux"}},
+                         TCase{3, false, false, {"Un", "Un", "Un", "Deux", "Deux", "Deux"}},
+                         TCase{1, true, true, {"Deux", "Un"}},
+                         TCase{2, true, true, {"Deux", "Un", "Deux", "Un"}},
+                         TCase{2, false, true, {"Deux", "Deux", "Un", "Un"}}}) {
+    SCOPED_TRACE(testing::Message() << c.copies << (c.collate ? " collated" : " uncollated")
+                                    << (c.reverse ? ", reversed" : ""));
+    Printer().QtPrinter().setPageOrder(c.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
     const TPdf pdf = Print("copies.pdf", {"Un\fDeux"}, c.copies, c.collate);
     ASSERT_EQ(pdf.pages, static_cast<int>(c.pages.size()));
     for (int p = 1; p <= pdf.pages; ++p) EXPECT_EQ(pdf.PageText(p), c.pages[p - 1]) << "page " << p;
@@ -296,6 +376,46 @@ TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
   EXPECT_EQ(next.PageText(1), "Suivant");
 }
 
+// A full disk, seen through the file size limit (SIGXFSZ ignored, writes past it
+// fail with EFBIG as with ENOSPC): the listing is reported unwritten and leaves
+// no truncated PDF behind, a new file as one it emptied on starting.
+TEST_F(PrintPdf, AListingThatCannotBeWrittenLeavesNoFile) {
+  struct TFileSizeLimit {
+    rlimit old{};
+    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    explicit TFileSizeLimit(rlim_t bytes) {
+      ::getrlimit(RLIMIT_FSIZE, &old);
+      const rlimit limit{bytes, old.rlim_max};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      ::signal(SIGXFSZ, oldHandler);
+    }
+  };
+  const std::vector<std::string> lines(3000, "Ligne de listing");
+  for (bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "file there before" : "new file");
+    const QString path = Path(existed ? "old.pdf" : "new.pdf");
+    if (existed) {
+      QFile old(path);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("%PDF-1.4 an older listing");
+    }
+    Printer().SetOutputFileName(path.toStdString());
+    std::string message;
+    {
+      TFileSizeLimit limit(16 * 1024);
+      message = MessageOf([&] { PrintListing(Printer(), font_, lines, 1, true); });
+    }
+    EXPECT_EQ(message, "Ne peut écrire le fichier " + path.toStdString());
+    EXPECT_FALSE(Printer().Printing());
+    EXPECT_FALSE(QFile::exists(path));
+  }
+  // Nothing stays in the way of the next listing.
+  EXPECT_EQ(Print("new.pdf", {"Suivant"}).PageText(1), "Suivant");
+}
+
 TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
   platform::TPrintDialog dialog(nullptr);
   const std::string chosen = Path("chosen.pdf").toStdString();
@@ -317,6 +437,7 @@ TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
       EXPECT_EQ(d.findChild<QAbstractButton*>("duplexLong")->text().toStdString(), "Reliure bord long");
       d.findChild<QSpinBox*>("copies")->setValue(3);
       d.findChild<QCheckBox*>("collate")->setChecked(false);
+      d.findChild<QCheckBox*>("reverse")->setChecked(true);
       d.findChild<QLineEdit*>("filename")->setText(QString::fromStdString(chosen));
     }, true);
     ASSERT_TRUE(dialog.Execute());
@@ -324,6 +445,8 @@ TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
   EXPECT_EQ(dialog.Copies(), 3);
   EXPECT_FALSE(dialog.Collate());
   EXPECT_EQ(Printer().OutputFileName(), chosen);
+  EXPECT_EQ(Printer().QtPrinter().pageOrder(), QPrinter::LastPageFirst);
+  EXPECT_TRUE(Printer().ReversesPagesInJob());
 
   // Cancelled: the dialog showed the remembered copies, and nothing changes.
   {
@@ -336,6 +459,51 @@ TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
   }
   EXPECT_EQ(dialog.Copies(), 3);
   EXPECT_EQ(Printer().OutputFileName(), chosen);
+}
+
+// The "Propriétés" window that Qt builds for the chosen printer speaks French
+// and shows the margins, the device's, without offering to change them.
+TEST_F(PrintPdf, PropertiesWindowSpeaksFrench) {
+  platform::TPrintDialog dialog(nullptr);
+  QString title;
+  QStringList tabs;
+  TDialogDriver driver([&](QDialog& d) {
+    WhenModal([&](QWidget* properties) {
+      title = properties->windowTitle();
+      auto* top = properties->findChild<QDoubleSpinBox*>("topMargin");
+      ASSERT_NE(top, nullptr);
+      EXPECT_FALSE(top->isEnabled());
+      EXPECT_EQ(top->value(), 0);
+      for (auto* tabWidget : properties->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabWidget->count(); ++i) tabs << tabWidget->tabText(i);
+      static_cast<QDialog*>(properties)->reject();
+    });
+    d.findChild<QPushButton*>("properties")->click();  // returns once it is closed
+  }, false);
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(title.toStdString(), "Propriétés de l'imprimante");
+  EXPECT_FALSE(tabs.contains("Advanced")) << tabs.join(", ").toStdString();
+}
+
+// The PDF file the dialog proposes is the one this run last used, also when it
+// opens on a print queue (where Qt would propose a print.pdf of its own).
+TEST_F(PrintPdf, PrintDialogProposesTheLastFileUsed) {
+  EXPECT_EQ(platform::TPrinter().LastOutputFileName(), platform::DefaultOutputFileName());
+  const QPrinterInfo queue = QPrinterInfo::defaultPrinter();
+  if (queue.isNull()) GTEST_SKIP() << "no print queue on this machine";
+  QPrinter onQueue;
+  onQueue.setPrinterName(queue.printerName());
+  Printer().LoadSettings(onQueue);
+  EXPECT_EQ(Printer().LastOutputFileName(), Path("default.pdf").toStdString());
+  platform::TPrintDialog dialog(nullptr);
+  TDialogDriver driver([&](QDialog& d) {
+    auto* printers = d.findChild<QComboBox*>("printers");
+    EXPECT_EQ(printers->currentText(), queue.printerName());
+    printers->setCurrentIndex(printers->count() - 1);
+    EXPECT_EQ(d.findChild<QLineEdit*>("filename")->text(), Path("default.pdf"));
+  }, true);
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(Printer().OutputFileName(), Path("default.pdf").toStdString());
 }
 
 // Only where the machine has a print queue: the options that the print server
