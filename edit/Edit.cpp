@@ -1,5 +1,7 @@
 #include "Edit.h"
 
+#include <optional>
+
 #include "config/Config.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"
@@ -17,6 +19,37 @@ std::string ProgramDir;
 
 namespace {
 constexpr const char* kUntitledCaption = "Scrivora [ ]";
+
+// The file the document was last loaded from or saved to, as it was then.
+struct KnownFile {
+  std::string path;
+  FileIdentity identity;
+};
+std::optional<KnownFile> gKnownFile;
+
+// True when the text may be written to `path`: the file is as this document
+// last loaded or saved it, it is gone, or the user accepts replacing another
+// program's change. A declined save leaves the document modified, since the
+// file no longer holds its text.
+bool MayOverwrite(const std::string& path) {
+  if (!gKnownFile || gKnownFile->path != path) return true;
+  const std::optional<FileIdentity> now = FileIdentityOf(path);
+  if (!now || *now == gKnownFile->identity) return true;
+  if (MessageDlg("Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?",
+                 TMsgDlgType::mtConfirmation, mbYes | mbNo, 0) == mrYes)
+    return true;
+  DocModified = true;
+  return false;
+}
+
+// Saves the text to `path` unless the user declines replacing another
+// program's change; true when it saved.
+bool SaveDocumentTo(const std::string& path) {
+  if (!MayOverwrite(path)) return false;
+  gKnownFile = KnownFile{path, SaveTextFile(*FrmEdit->MmoEdit, path)};
+  DocModified = false;
+  return true;
+}
 }  // namespace
 
 TFrmEdit::TFrmEdit() : TForm("TFrmEdit", ":/forms/Edit.form") {
@@ -87,6 +120,7 @@ TFrmEdit::TFrmEdit() : TForm("TFrmEdit", ":/forms/Edit.form") {
   // A new main window starts with an unmodified document; constructing the
   // editor raises no change event.
   DocModified = false;
+  gKnownFile.reset();
   LoadDescription();
 }
 
@@ -162,9 +196,7 @@ bool ConfirmSave(const std::string& Name) {
         FrmEdit->MmoEdit->SetFocus();
         return saved;
       }
-      SaveTextFile(*FrmEdit->MmoEdit, DocFileName);
-      DocModified = false;
-      return true;
+      return SaveDocumentTo(DocFileName);
     case mrNo:
       return true;
     default:
@@ -176,6 +208,7 @@ void TFrmEdit::CmdNouveauClick(TComponent*) {
   if (!DocModified || ConfirmSave(DocFileName)) {
     MmoEdit->SetText("");
     DocFileName.clear();
+    gKnownFile.reset();
     SetCaption(kUntitledCaption);
     ShowLineCount();
     DocModified = false;
@@ -190,7 +223,7 @@ void TFrmEdit::CmdOuvrirClick(TComponent*) {
       const std::string path = OpenDialog->FileName;
       // The document takes the file's name only once its text is loaded, so a
       // failed load can never lead a later save over that file.
-      LoadTextFile(*MmoEdit, path);
+      gKnownFile = KnownFile{path, LoadTextFile(*MmoEdit, path)};
       DocFileName = path;
       SetCaption(CaptionFor(DocFileName));
       ShowLineCount();
@@ -201,12 +234,10 @@ void TFrmEdit::CmdOuvrirClick(TComponent*) {
 }
 
 void TFrmEdit::CmdSauverClick(TComponent*) {
-  if (!DocFileName.empty()) {
-    SaveTextFile(*MmoEdit, DocFileName);
-    DocModified = false;
-  } else {
+  if (!DocFileName.empty())
+    SaveDocumentTo(DocFileName);
+  else
     SaveAs();
-  }
   MmoEdit->SetFocus();
 }
 
@@ -222,9 +253,8 @@ bool TFrmEdit::SaveAs() {
   const std::string path = SaveDialog->FileName;
   // Name and caption change only after the save, so they always name the file
   // that holds the text.
-  SaveTextFile(*MmoEdit, path);
+  if (!SaveDocumentTo(path)) return false;
   DocFileName = path;
-  DocModified = false;
   SetCaption(CaptionFor(DocFileName));
   return true;
 }
