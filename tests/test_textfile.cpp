@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -16,7 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -538,6 +542,103 @@ TEST(InPlaceSave, FileSystemWithoutFallocate) {
       EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + kDiskFull);
       EXPECT_EQ(Snapshot(dir.Path()), before);
     }
+  }
+}
+
+// kill -9 at random points of saves that never stop, for each kind of file a
+// save treats differently. After every kill the file, or for an in-place save
+// the copy of its old content beside it, holds one of the two texts whole; the
+// only other entries are the recognisable names a killed save may leave, each
+// whole too, and the next save clears them.
+TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
+  const char* requested = std::getenv("SCRIVORA_KILLS");
+  const int kills = requested ? std::atoi(requested) : 100;
+  std::string textA(kMaxLoadSize, '\0'), textB(24000, '\0');
+  for (size_t i = 0; i < textA.size(); ++i) textA[i] = static_cast<char>('a' + i % 26);
+  for (size_t i = 0; i < textB.size(); ++i) textB[i] = static_cast<char>('A' + i % 23);
+  TempDir texts;
+  WriteRaw(texts / "a", textA);
+  WriteRaw(texts / "b", textB);
+  auto whole = [&](const std::string& bytes) { return bytes == textA || bytes == textB; };
+
+  struct Row {
+    const char* name;
+    std::function<void(const TempDir&)> prepare;  // makes "unit1.pas", the file saved
+    std::string file;                             // the file that receives the text
+    std::set<std::string> entries;                // all the folder holds after a save
+    std::string leftover;                         // what a kill may leave besides
+  } rows[] = {
+      {"regular file", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"},
+       ".unit1.pas.scrivora-nouveau"},
+      {"symlink",
+       [](const TempDir& d) {
+         ::rename((d / "unit1.pas").c_str(), (d / "cible.pas").c_str());
+         ::symlink("cible.pas", (d / "unit1.pas").c_str());
+       },
+       "cible.pas", {"unit1.pas", "cible.pas"}, ".cible.pas.scrivora-nouveau"},
+      {"hard link, written in place",
+       [](const TempDir& d) { ::link((d / "unit1.pas").c_str(), (d / "autre.pas").c_str()); },
+       "unit1.pas", {"unit1.pas", "autre.pas"}, "unit1.pas.scrivora-copie"},
+  };
+  std::mt19937 random(std::random_device{}());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteRaw(dir / "unit1.pas", textB);
+    row.prepare(dir);
+    int damaged = 0, fromCopy = 0, leftovers = 0, strays = 0;
+    for (int kill = 0; kill < kills && !HasFailure(); ++kill) {
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::dup2(ready[1], STDOUT_FILENO);
+        ::execl(SCRIVORA_SAVE_LOOP, SCRIVORA_SAVE_LOOP, (dir / "unit1.pas").c_str(),
+                (texts / "a").c_str(), (texts / "b").c_str(), nullptr);
+        ::_exit(127);
+      }
+      ::close(ready[1]);
+      char byte;
+      {
+        BlockingGuard guard;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saving process did not start";
+      }
+      ::close(ready[0]);
+      ::usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random));
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+      bool copyWhole = false;
+      for (auto& entry : fs::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (row.entries.count(name)) continue;
+        if (name == row.leftover && whole(ReadRaw(dir / name))) {
+          ++leftovers;
+          copyWhole = true;
+          continue;
+        }
+        ++strays;
+        ADD_FAILURE() << "left behind: " << name;
+      }
+      if (!whole(ReadRaw(dir / row.file))) {
+        ++damaged;
+        if (copyWhole && row.leftover.find("copie") != std::string::npos)
+          ++fromCopy;
+        else
+          ADD_FAILURE() << "damaged, " << ReadRaw(dir / row.file).size() << " bytes";
+      }
+    }
+    std::cout << row.name << ": " << kills << " kills, " << damaged << " files mixed ("
+              << fromCopy << " with a whole copy beside), " << leftovers
+              << " recognisable leftovers, " << strays << " strays\n";
+    // The next save clears what the last kill left.
+    WriteTextFileBytes(dir / "unit1.pas", textA);
+    std::set<std::string> names;
+    for (auto& entry : fs::directory_iterator(dir.Path())) names.insert(entry.path().filename());
+    EXPECT_EQ(names, row.entries);
+    EXPECT_EQ(ReadRaw(dir / row.file), textA);
   }
 }
 
