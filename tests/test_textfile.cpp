@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,42 @@ int Reservation(int fd, off_t offset, off_t length) {
 }
 
 }  // namespace
+
+namespace {
+
+// True: open() refuses O_TMPFILE as a file system without it does.
+bool gNoUnnamedTemporary = false;
+
+int OpenAsPlayed(const char* name, const char* path, int flags, mode_t mode) {
+  using Function = int (*)(const char*, int, ...);
+  static const auto real = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+  if (gNoUnnamedTemporary && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return real(path, flags, mode);
+}
+
+mode_t ModeArgument(int flags, va_list arguments) {
+  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  return OpenAsPlayed("open", path, flags, mode);
+}
+extern "C" int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  return OpenAsPlayed("open64", path, flags, mode);
+}
 
 extern "C" int posix_fallocate(int fd, off_t offset, off_t length) {
   return Reservation(fd, offset, length);
@@ -431,20 +468,26 @@ TEST(AtomicSave, HardLinkedFileStaysJoined) {
 }
 
 // Root writes anywhere, so folders that refuse the temporary file or its
-// rename are shown by a child that gives up root for nobody.
-TEST(AtomicSave, FileIsWrittenInPlaceWhereItsFolderRefusesAReplacement) {
+// rename, and owners a new file could not keep, are shown by a child that
+// gives up root for nobody.
+TEST(AtomicSave, FileIsWrittenInPlaceWhereAReplacementIsRefusedOrLosesTheOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to become nobody";
   struct Row {
     const char* name;
     mode_t folderMode;
+    bool folderOfNobody = false;
   } rows[] = {
       {"folder not writable", 0755},
       {"sticky folder, file of another owner", 01777},
+      {"own folder, file of another owner", 0755, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    ::chmod(dir.Path().c_str(), row.folderMode);  // the folder and the file stay root's
+    ::chmod(dir.Path().c_str(), row.folderMode);  // the file stays root's
+    if (row.folderOfNobody) {
+      ASSERT_EQ(::chown(dir.Path().c_str(), 65534, 65534), 0);
+    }
     WriteRaw(dir / "unit1.pas", "old content\r\n", 0666);
     const ino_t inode = StatOf(dir / "unit1.pas").st_ino;
     EXPECT_EQ(FailureInChild({.asNobody = true}, [&] { WriteTextFileBytes(dir / "unit1.pas", "new\r\n"); }),
@@ -542,6 +585,96 @@ TEST(InPlaceSave, FileSystemWithoutFallocate) {
       EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + kDiskFull);
       EXPECT_EQ(Snapshot(dir.Path()), before);
     }
+  }
+}
+
+// Where the file system has no unnamed temporary files, a named one takes
+// their place, and no failure leaves it behind. Each save runs in a child,
+// so the played file system ends with it.
+TEST(AtomicSave, FileSystemWithoutUnnamedTemporaryFiles) {
+  const std::string oldText = "old content\r\n";
+  const std::string newText(5000, 'n');
+  struct Row {
+    const char* name;
+    bool hardLinked;
+    rlim_t fileSizeLimit;
+    std::string failure;  // "" when it saves
+  } rows[] = {
+      {"regular file", false, RLIM_INFINITY, ""},
+      {"hard-linked file, its copy", true, RLIM_INFINITY, ""},
+      {"regular file, disk full", false, 1000, kDiskFull},
+      {"hard-linked file, disk full", true, 1000, kDiskFull},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteRaw(dir / "unit1.pas", oldText, 0640);
+    if (row.hardLinked) ::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str());
+    const auto before = Snapshot(dir.Path());
+    const std::string failure = FailureInChild({.fileSizeLimit = row.fileSizeLimit}, [&] {
+      gNoUnnamedTemporary = true;
+      WriteTextFileBytes(dir / "unit1.pas", newText);
+    });
+    if (row.failure.empty()) {
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(ReadRaw(dir / "unit1.pas"), newText);
+      EXPECT_EQ(StatOf(dir / "unit1.pas").st_mode & 07777, 0640u);
+      EXPECT_EQ(Snapshot(dir.Path()).size(), before.size());
+    } else {
+      EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + row.failure);
+      EXPECT_EQ(Snapshot(dir.Path()), before);
+    }
+  }
+}
+
+// What a killed save left beside a file: the next save takes the name back
+// once no live save holds it, and waits while one does.
+TEST(KillSafeSave, NextSaveClearsWhatAKilledSaveLeft) {
+  struct Row {
+    const char* name;
+    bool hardLinked;
+    std::string leftover;
+  } rows[] = {
+      {"new content linked, not yet renamed", false, ".unit1.pas.scrivora-nouveau"},
+      {"copy of the old content", true, "unit1.pas.scrivora-copie"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteRaw(dir / "unit1.pas", "old\r\n");
+    if (row.hardLinked) ::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str());
+    const size_t entries = Snapshot(dir.Path()).size();
+    WriteRaw(dir / row.leftover, "left by a killed save\r\n");
+
+    WriteTextFileBytes(dir / "unit1.pas", "new\r\n");
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
+    EXPECT_EQ(Snapshot(dir.Path()).size(), entries);
+
+    // A save in progress elsewhere holds the name: this one waits for it.
+    WriteRaw(dir / row.leftover, "being written\r\n");
+    const int held = ::open((dir / row.leftover).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(held);  // its lock belongs to the save elsewhere
+      ::alarm(10);
+      try {
+        WriteTextFileBytes(dir / "unit1.pas", "newer\r\n");
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    ::usleep(100 * 1000);
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
+    EXPECT_EQ(ReadRaw(dir / row.leftover), "being written\r\n");
+    ::unlink((dir / row.leftover).c_str());  // that save ends: its name goes, then its lock
+    ::close(held);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "newer\r\n");
+    EXPECT_EQ(Snapshot(dir.Path()).size(), entries);
   }
 }
 
