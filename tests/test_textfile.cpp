@@ -87,36 +87,27 @@ namespace {
 // True: open() refuses O_TMPFILE as a file system without it does.
 bool gNoUnnamedTemporary = false;
 
-int OpenAsPlayed(const char* name, const char* path, int flags, mode_t mode) {
-  using Function = int (*)(const char*, int, ...);
-  static const auto real = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-  if (gNoUnnamedTemporary && (flags & O_TMPFILE) == O_TMPFILE) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  return real(path, flags, mode);
-}
-
 mode_t ModeArgument(int flags, va_list arguments) {
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
 }
 
 }  // namespace
 
+// open() as gNoUnnamedTemporary plays it; open64 is the same call on 64 bits.
 extern "C" int open(const char* path, int flags, ...) {
+  using Function = int (*)(const char*, int, ...);
+  static const auto real = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, "open"));
   va_list arguments;
   va_start(arguments, flags);
   const mode_t mode = ModeArgument(flags, arguments);
   va_end(arguments);
-  return OpenAsPlayed("open", path, flags, mode);
+  if (gNoUnnamedTemporary && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return real(path, flags, mode);
 }
-extern "C" int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeArgument(flags, arguments);
-  va_end(arguments);
-  return OpenAsPlayed("open64", path, flags, mode);
-}
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 extern "C" int posix_fallocate(int fd, off_t offset, off_t length) {
   return Reservation(fd, offset, length);
