@@ -228,6 +228,12 @@ void TFrmEdit::CmdOuvrirClick(TComponent*) {
       SetCaption(CaptionFor(DocFileName));
       ShowLineCount();
       DocModified = false;
+      // A save killed while it rewrote the file may have left it mixed; the
+      // next save replaces the copy, so the user hears of it now.
+      if (const std::optional<std::string> copy = LeftoverCopyOf(path))
+        MessageDlg("L'enregistrement précédent de " + path +
+                       " a été interrompu ; son ancien contenu est conservé dans " + *copy + ".",
+                   TMsgDlgType::mtWarning, mbOK, 0);
     }
   }
   MmoEdit->SetFocus();

@@ -2,6 +2,7 @@
 // they must leave, with scripted answers to the question, the file dialogs and
 // the error box.
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -415,4 +416,27 @@ TEST_F(DocumentTest, SavePastTheFileSizeLimitReportsAFullDisk) {
   EXPECT_EQ(ReadFile(Path("doc.pas")), "ancien");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"doc.pas"});
+}
+
+// A save killed while it rewrote a file in place leaves the old content beside
+// it; opening the file says where, before a later save replaces that copy.
+TEST_F(DocumentTest, OpenTellsOfTheCopyAKilledSaveLeft) {
+  WriteFile(Path("doc.pas"), "nouveau, puis des z\xE9ros");
+  WriteFile(Path("doc.pas.scrivora-copie"), "ancien");
+  std::vector<std::string> boxes;
+  Queue({Reply::Pick, "doc.pas"}, &boxes);
+  Queue({Reply::Error, ""}, &boxes);
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(boxes, std::vector<std::string>{"L'enregistrement précédent de " + Path("doc.pas") +
+                                            " a été interrompu ; son ancien contenu est conservé dans " +
+                                            Path("doc.pas.scrivora-copie") + "."});
+  EXPECT_EQ(DocFileName, Path("doc.pas"));
+  EXPECT_FALSE(DocModified);
+  EXPECT_TRUE(Memo().Focused());
+
+  // Written in place (a hard link), the next save replaces the copy and removes it.
+  ASSERT_EQ(::link(Path("doc.pas").c_str(), Path("lien.pas").c_str()), 0);
+  FrmEdit->CmdSauver->Click();
+  EXPECT_EQ(ReadFile(Path("lien.pas")), "nouveau, puis des z\xE9ros");
+  EXPECT_FALSE(QFileInfo::exists(dir.path() + "/doc.pas.scrivora-copie"));
 }

@@ -515,6 +515,22 @@ std::string ReadTextFileBytes(const std::string& path, FileIdentity* identity) {
   return bytes;
 }
 
+std::optional<std::string> LeftoverCopyOf(const std::string& path) {
+  std::string copy;
+  try {
+    copy = NameBeside(ResolveTarget(path).path, "", kOldContentCopySuffix);
+  } catch (const EError&) {
+    return std::nullopt;
+  }
+  FileDescriptor file(::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (!file.Valid() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  // Locked: a save in progress elsewhere, which removes its copy at its end.
+  if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return std::nullopt;
+  return copy;
+}
+
 FileIdentity WriteTextFileBytes(const std::string& path, std::string_view bytes) {
   const Target target = ResolveTarget(path);
   if (!target.exists) return CreateNewFile(path, target, bytes);

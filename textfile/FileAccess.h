@@ -43,6 +43,10 @@ FileIdentity WriteTextFileBytes(const std::string& path, std::string_view bytes)
 // save keeps while it rewrites the file; one left behind (the save was killed)
 // holds that whole previous content, and the next save of the file replaces it.
 inline constexpr std::string_view kOldContentCopySuffix = ".scrivora-copie";
+// The copy of the previous content of `path` (symlinks followed) that an
+// in-place save killed before its end left beside it, if there is one.
+std::optional<std::string> LeftoverCopyOf(const std::string& path);
+
 // Put before and after a file's name for the complete new content, linked
 // under that name only for the instant before it is renamed over the file.
 inline constexpr std::string_view kNewContentPrefix = ".";
