@@ -29,23 +29,23 @@ std::optional<KnownFile> gKnownFile;
 
 // True when the text may be written to `path`: the file is as this document
 // last loaded or saved it, it is gone, or the user accepts replacing another
-// program's change. A declined save leaves the document modified, since the
-// file no longer holds its text.
+// program's change.
 bool MayOverwrite(const std::string& path) {
   if (!gKnownFile || gKnownFile->path != path) return true;
   const std::optional<FileIdentity> now = FileIdentityOf(path);
   if (!now || *now == gKnownFile->identity) return true;
-  if (MessageDlg("Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?",
-                 TMsgDlgType::mtConfirmation, mbYes | mbNo, 0) == mrYes)
-    return true;
-  DocModified = true;
-  return false;
+  return MessageDlg("Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?",
+                    TMsgDlgType::mtConfirmation, mbYes | mbNo, 0) == mrYes;
 }
 
 // Saves the text to `path` unless the user declines replacing another
-// program's change; true when it saved.
+// program's change; true when it saved. Declined, the document counts as
+// modified: the file no longer holds its text.
 bool SaveDocumentTo(const std::string& path) {
-  if (!MayOverwrite(path)) return false;
+  if (!MayOverwrite(path)) {
+    DocModified = true;
+    return false;
+  }
   gKnownFile = KnownFile{path, SaveTextFile(*FrmEdit->MmoEdit, path)};
   DocModified = false;
   return true;
