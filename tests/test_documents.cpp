@@ -1,6 +1,7 @@
 // The document commands (New, Open, Save, Save As, closing) against the state
 // they must leave, with scripted answers to the question, the file dialogs and
 // the error box.
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -439,4 +440,32 @@ TEST_F(DocumentTest, OpenTellsOfTheCopyAKilledSaveLeft) {
   FrmEdit->CmdSauver->Click();
   EXPECT_EQ(ReadFile(Path("lien.pas")), "nouveau, puis des z\xE9ros");
   EXPECT_FALSE(QFileInfo::exists(dir.path() + "/doc.pas.scrivora-copie"));
+}
+
+// The real question box: Escape answers "&Non", so the other program's change stays.
+TEST_F(DocumentTest, RealOverwriteQuestionAnswersEscapeWithNo) {
+  WriteFile(Path("doc.pas"), "ancien");
+  std::vector<std::string> errors;
+  Queue({Reply::Pick, "doc.pas"}, &errors);
+  FrmEdit->CmdOuvrir->Click();
+  Memo().SetText("texte");
+  WriteFile(Path("doc.pas"), "autre programme");
+  QString caption, text;
+  QStringList buttons;
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    caption = box->windowTitle();
+    text = box->text();
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  FrmEdit->CmdSauver->Click();
+  EXPECT_EQ(caption, "Confirmation");
+  EXPECT_EQ(U(text), "Le fichier " + Path("doc.pas") +
+                         " a été modifié par un autre programme. L'enregistrer quand même ?");
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"&Non", "&Oui"}));
+  EXPECT_EQ(ReadFile(Path("doc.pas")), "autre programme");
+  EXPECT_TRUE(DocModified);
 }
