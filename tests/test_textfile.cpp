@@ -766,6 +766,24 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
   }
 }
 
+// A rewrite that fails halfway (here nothing could be reserved and the size
+// limit stops the write) leaves the file mixed: the copy of its old content
+// stays beside it for the user.
+TEST(InPlaceSave, RewriteFailingHalfwayKeepsTheCopyOfTheOldContent) {
+  const std::string oldText(40, 'o');
+  TempDir dir;
+  WriteRaw(dir / "unit1.pas", oldText);
+  ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);
+  const std::string failure = FailureInChild({.fileSizeLimit = 60}, [&] {
+    gReservation = {.active = true, .error = EOPNOTSUPP};
+    WriteTextFileBytes(dir / "unit1.pas", std::string(100, 'n'));
+  });
+  EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + kDiskFull);
+  EXPECT_NE(ReadRaw(dir / "unit1.pas"), oldText);
+  EXPECT_EQ(ReadRaw(dir / "unit1.pas.scrivora-copie"), oldText);
+  EXPECT_EQ(LeftoverCopyOf(dir / "unit1.pas"), dir / "unit1.pas.scrivora-copie");
+}
+
 // ---------------------------------------------------------------------------
 // Through the memo.
 
