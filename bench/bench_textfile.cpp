@@ -72,4 +72,18 @@ void BM_SaveLargestTextFromMemo(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveLargestTextFromMemo)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A hard-linked file keeps its inode: rewritten in place, with a copy of the
+// old content synced beside it first.
+void BM_SaveLargestTextInPlace(benchmark::State& state) {
+  BenchFolder folder;
+  const std::string file = folder.path + "/largest.pas";
+  platform::TMemo memo(nullptr);
+  memo.SetText(LargestSource());
+  SaveTextFile(memo, file);
+  std::filesystem::create_hard_link(file, folder.path + "/lien.pas");
+  for (auto _ : state) SaveTextFile(memo, file);
+  state.SetBytesProcessed(state.iterations() * kMaxLoadSize);
+}
+BENCHMARK(BM_SaveLargestTextInPlace)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace

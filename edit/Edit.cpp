@@ -1,5 +1,7 @@
 #include "Edit.h"
 
+#include <optional>
+
 #include "config/Config.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"
@@ -17,6 +19,37 @@ std::string ProgramDir;
 
 namespace {
 constexpr const char* kUntitledCaption = "Scrivora [ ]";
+
+// The file the document was last loaded from or saved to, as it was then.
+struct KnownFile {
+  std::string path;
+  FileIdentity identity;
+};
+std::optional<KnownFile> gKnownFile;
+
+// True when the text may be written to `path`: the file is as this document
+// last loaded or saved it, it is gone, or the user accepts replacing another
+// program's change.
+bool MayOverwrite(const std::string& path) {
+  if (!gKnownFile || gKnownFile->path != path) return true;
+  const std::optional<FileIdentity> now = FileIdentityOf(path);
+  if (!now || *now == gKnownFile->identity) return true;
+  return MessageDlg("Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?",
+                    TMsgDlgType::mtConfirmation, mbYes | mbNo, 0) == mrYes;
+}
+
+// Saves the text to `path` unless the user declines replacing another
+// program's change; true when it saved. Declined, the document counts as
+// modified: the file no longer holds its text.
+bool SaveDocumentTo(const std::string& path) {
+  if (!MayOverwrite(path)) {
+    DocModified = true;
+    return false;
+  }
+  gKnownFile = KnownFile{path, SaveTextFile(*FrmEdit->MmoEdit, path)};
+  DocModified = false;
+  return true;
+}
 }  // namespace
 
 TFrmEdit::TFrmEdit() : TForm("TFrmEdit", ":/forms/Edit.form") {
@@ -87,6 +120,7 @@ TFrmEdit::TFrmEdit() : TForm("TFrmEdit", ":/forms/Edit.form") {
   // A new main window starts with an unmodified document; constructing the
   // editor raises no change event.
   DocModified = false;
+  gKnownFile.reset();
   LoadDescription();
 }
 
@@ -165,9 +199,7 @@ bool ConfirmSave(const std::string& Name) {
         FrmEdit->MmoEdit->SetFocus();
         return saved;
       }
-      SaveTextFile(*FrmEdit->MmoEdit, DocFileName);
-      DocModified = false;
-      return true;
+      return SaveDocumentTo(DocFileName);
     case mrNo:
       return true;
     default:
@@ -179,6 +211,7 @@ void TFrmEdit::CmdNouveauClick(TComponent*) {
   if (!DocModified || ConfirmSave(DocFileName)) {
     MmoEdit->SetText("");
     DocFileName.clear();
+    gKnownFile.reset();
     SetCaption(kUntitledCaption);
     ShowLineCount();
     DocModified = false;
@@ -193,23 +226,27 @@ void TFrmEdit::CmdOuvrirClick(TComponent*) {
       const std::string path = OpenDialog->FileName;
       // The document takes the file's name only once its text is loaded, so a
       // failed load can never lead a later save over that file.
-      LoadTextFile(*MmoEdit, path);
+      gKnownFile = KnownFile{path, LoadTextFile(*MmoEdit, path)};
       DocFileName = path;
       SetCaption(CaptionFor(DocFileName));
       ShowLineCount();
       DocModified = false;
+      // A save killed while it rewrote the file may have left it mixed; the
+      // next save replaces the copy, so the user hears of it now.
+      if (const std::optional<std::string> copy = LeftoverCopyOf(path))
+        MessageDlg("L'enregistrement précédent de " + path +
+                       " a été interrompu ; son ancien contenu est conservé dans " + *copy + ".",
+                   TMsgDlgType::mtWarning, mbOK, 0);
     }
   }
   MmoEdit->SetFocus();
 }
 
 void TFrmEdit::CmdSauverClick(TComponent*) {
-  if (!DocFileName.empty()) {
-    SaveTextFile(*MmoEdit, DocFileName);
-    DocModified = false;
-  } else {
+  if (!DocFileName.empty())
+    SaveDocumentTo(DocFileName);
+  else
     SaveAs();
-  }
   MmoEdit->SetFocus();
 }
 
@@ -225,9 +262,8 @@ bool TFrmEdit::SaveAs() {
   const std::string path = SaveDialog->FileName;
   // Name and caption change only after the save, so they always name the file
   // that holds the text.
-  SaveTextFile(*MmoEdit, path);
+  if (!SaveDocumentTo(path)) return false;
   DocFileName = path;
-  DocModified = false;
   SetCaption(CaptionFor(DocFileName));
   return true;
 }

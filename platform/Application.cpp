@@ -6,6 +6,8 @@
 #include <QSessionManager>
 #include <QTranslator>
 
+#include <csignal>
+
 #include "Dialogs.h"
 #include "Form.h"
 #include "QtText.h"
@@ -25,6 +27,9 @@ void TApplication::Initialize() {
   static bool done = false;
   if (done) return;
   done = true;
+  // A write past the file size limit must fail like a full disk, not end the
+  // program with the unsaved text.
+  std::signal(SIGXFSZ, SIG_IGN);
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
   // The translator lives as long as the program: Qt keeps a pointer to it.
   auto* translator = new QTranslator(qApp);

@@ -1,6 +1,9 @@
 // The document commands (New, Open, Save, Save As, closing) against the state
 // they must leave, with scripted answers to the question, the file dialogs and
 // the error box.
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -8,8 +11,14 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "EditFixture.h"
 
@@ -31,7 +40,7 @@ enum class Command { New, Open, Save, SaveAs, Close };
 // One scripted reply, in the order the boxes and dialogs come.
 struct Reply {
   enum Kind { Yes, No, Cancel, Pick, DialogCancel, Error } kind;
-  std::string path;  // Pick: the file chosen (relative to the test folder); Error: expected text
+  std::string path = "";  // Pick: the file chosen (relative to the test folder); Error: expected text
 };
 
 struct Row {
@@ -246,7 +255,7 @@ TEST_F(DocumentTest, TooLargeFileKeepsThePreviousText) {
   DocModified = false;
   std::vector<std::string> errors;
   Queue({Reply::Pick, "grand.pas"}, &errors);
-  Queue({Reply::Error}, &errors);
+  Queue({Reply::Error, ""}, &errors);
   FrmEdit->CmdOuvrir->Click();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Le texte est supérieur à 32 K.");
@@ -269,4 +278,194 @@ TEST_F(DocumentTest, SessionEndAsksTheCloseQuery) {
   EXPECT_TRUE(FrmEdit->CloseQuery());
   DocModified = false;
   EXPECT_TRUE(FrmEdit->CloseQuery());
+}
+
+// Another program changes the document's file between its load and a save.
+TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
+  enum class Change { None, Rewrite, NanosecondLater, OtherFileSameSizeAndTime, Delete };
+  struct OverwriteRow {
+    const char* name;
+    bool savedBefore;  // a Save of ours between the load and the change
+    Change change;
+    Command command;
+    std::vector<Reply> replies;  // Yes/No: ConfirmSave's question, then the overwrite question
+    bool asked;
+    const char* docFile;
+    bool modifiedAfter;
+    bool closed = false;
+  } rows[] = {
+      {"unchanged: no question", false, Change::None, Command::Save, {}, false, "texte", false},
+      {"saved twice: no question", true, Change::None, Command::Save, {}, false, "texte", false},
+      {"rewritten, Oui", false, Change::Rewrite, Command::Save, {{Reply::Yes}}, true, "texte", false},
+      {"rewritten, Non", false, Change::Rewrite, Command::Save, {{Reply::No}}, true, "autre programme",
+       true},
+      {"rewritten after our save, Non", true, Change::Rewrite, Command::Save, {{Reply::No}}, true,
+       "autre programme", true},
+      {"only the time, by a nanosecond", false, Change::NanosecondLater, Command::Save, {{Reply::No}},
+       true, "texte!", true},
+      {"another file of the same size and time", false, Change::OtherFileSameSizeAndTime,
+       Command::Save, {{Reply::No}}, true, "TEXTE!", true},
+      {"deleted: saved without a question", false, Change::Delete, Command::Save, {}, false, "texte",
+       false},
+      {"save as another name: no question", false, Change::Rewrite, Command::SaveAs,
+       {{Reply::Pick, "neuf.pas"}}, false, "autre programme", false},
+      {"save as the same name, Non", false, Change::Rewrite, Command::SaveAs,
+       {{Reply::Pick, "doc.pas"}, {Reply::No}}, true, "autre programme", true},
+      {"new, Oui then Non: the text stays", false, Change::Rewrite, Command::New,
+       {{Reply::Yes}, {Reply::No}}, true, "autre programme", true},
+      {"new, Oui then Oui", false, Change::Rewrite, Command::New, {{Reply::Yes}, {Reply::Yes}}, true,
+       "texte", false},
+      {"close, Oui then Non: stays open", false, Change::Rewrite, Command::Close,
+       {{Reply::Yes}, {Reply::No}}, true, "autre programme", true},
+  };
+  for (const OverwriteRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    const std::string doc = Path("doc.pas");
+    ::unlink(Path("neuf.pas").c_str());
+    WriteFile(doc, "texte!");  // as long as the texts the other program writes
+    std::vector<std::string> errors;
+    Queue({Reply::Pick, "doc.pas"}, &errors);
+    FrmEdit->CmdOuvrir->Click();
+    ASSERT_EQ(DocFileName, doc);
+    Memo().SetText("texte");
+    if (row.savedBefore) FrmEdit->CmdSauver->Click();
+    Memo().SetText("texte");
+    DocModified = true;
+
+    struct stat before {};
+    ::stat(doc.c_str(), &before);
+    switch (row.change) {
+      case Change::None: break;
+      case Change::Rewrite: WriteFile(doc, "autre programme"); break;
+      case Change::NanosecondLater: {
+        timespec times[2] = {before.st_atim, before.st_mtim};
+        if (++times[1].tv_nsec == 1'000'000'000) times[1] = {times[1].tv_sec + 1, 0};
+        ::utimensat(AT_FDCWD, doc.c_str(), times, 0);
+        break;
+      }
+      case Change::OtherFileSameSizeAndTime: {
+        WriteFile(Path("autre.tmp"), "TEXTE!");
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ::utimensat(AT_FDCWD, Path("autre.tmp").c_str(), times, 0);
+        ::rename(Path("autre.tmp").c_str(), doc.c_str());
+        break;
+      }
+      case Change::Delete: ::unlink(doc.c_str()); break;
+    }
+
+    std::vector<std::string> boxes;
+    for (const Reply& r : row.replies) {
+      if (r.kind == Reply::Yes || r.kind == Reply::No) {
+        PushModalAnswer([&boxes, answer = r.kind == Reply::Yes ? mrYes : mrNo](QDialog& d) {
+          boxes.push_back(U(static_cast<QMessageBox&>(d).text()));
+          return int(answer);
+        });
+      } else {
+        Queue(r, &errors);
+      }
+    }
+    TFrmEdit& f = *FrmEdit;
+    Memo().Editor()->clearFocus();
+    switch (row.command) {
+      case Command::Save: f.CmdSauver->Click(); break;
+      case Command::SaveAs: f.MnuEnregSous->Action()->trigger(); break;
+      case Command::New: f.CmdNouveau->Click(); break;
+      default: f.Widget()->close(); break;
+    }
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    const std::string question =
+        "Le fichier " + doc + " a été modifié par un autre programme. L'enregistrer quand même ?";
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), question), row.asked ? 1 : 0);
+    EXPECT_EQ(ReadFile(doc), row.docFile);
+    EXPECT_EQ(DocModified, row.modifiedAfter);
+    EXPECT_EQ(!f.Showing(), row.closed);
+    if (row.command == Command::New && row.modifiedAfter) {
+      EXPECT_EQ(Memo().Text(), "texte");
+      EXPECT_EQ(DocFileName, doc);
+    }
+    if (row.command != Command::Close) {
+      EXPECT_TRUE(Memo().Focused());
+    }
+  }
+}
+
+// A save past the file size limit (ulimit -f) fails as a full disk does: the
+// program, its text and the old file survive, and nothing is left behind.
+TEST_F(DocumentTest, SavePastTheFileSizeLimitReportsAFullDisk) {
+  WriteFile(Path("doc.pas"), "ancien");
+  DocFileName = Path("doc.pas");
+  Memo().SetText(std::string(30000, 't'));
+  const std::string expected =
+      "Ne peut écrire le fichier " + Path("doc.pas") + " : espace disque insuffisant.";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit limit{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::vector<std::string> errors;
+    Queue({Reply::Error, ""}, &errors);
+    FrmEdit->CmdSauver->Click();
+    ::_exit(errors.size() == 1 && errors[0] == expected && DocModified ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                              : "exit status " + std::to_string(WEXITSTATUS(status)));
+  EXPECT_EQ(ReadFile(Path("doc.pas")), "ancien");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"doc.pas"});
+}
+
+// A save killed while it rewrote a file in place leaves the old content beside
+// it; opening the file says where, before a later save replaces that copy.
+TEST_F(DocumentTest, OpenTellsOfTheCopyAKilledSaveLeft) {
+  WriteFile(Path("doc.pas"), "nouveau, puis des z\xE9ros");
+  WriteFile(Path("doc.pas.scrivora-copie"), "ancien");
+  std::vector<std::string> boxes;
+  Queue({Reply::Pick, "doc.pas"}, &boxes);
+  Queue({Reply::Error, ""}, &boxes);
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(boxes, std::vector<std::string>{"L'enregistrement précédent de " + Path("doc.pas") +
+                                            " a été interrompu ; son ancien contenu est conservé dans " +
+                                            Path("doc.pas.scrivora-copie") + "."});
+  EXPECT_EQ(DocFileName, Path("doc.pas"));
+  EXPECT_FALSE(DocModified);
+  EXPECT_TRUE(Memo().Focused());
+
+  // Written in place (a hard link), the next save replaces the copy and removes it.
+  ASSERT_EQ(::link(Path("doc.pas").c_str(), Path("lien.pas").c_str()), 0);
+  FrmEdit->CmdSauver->Click();
+  EXPECT_EQ(ReadFile(Path("lien.pas")), "nouveau, puis des z\xE9ros");
+  EXPECT_FALSE(QFileInfo::exists(dir.path() + "/doc.pas.scrivora-copie"));
+}
+
+// The real question box: Escape answers "&Non", so the other program's change stays.
+TEST_F(DocumentTest, RealOverwriteQuestionAnswersEscapeWithNo) {
+  WriteFile(Path("doc.pas"), "ancien");
+  std::vector<std::string> errors;
+  Queue({Reply::Pick, "doc.pas"}, &errors);
+  FrmEdit->CmdOuvrir->Click();
+  Memo().SetText("texte");
+  WriteFile(Path("doc.pas"), "autre programme");
+  QString caption, text;
+  QStringList buttons;
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    caption = box->windowTitle();
+    text = box->text();
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  FrmEdit->CmdSauver->Click();
+  EXPECT_EQ(caption, "Confirmation");
+  EXPECT_EQ(U(text), "Le fichier " + Path("doc.pas") +
+                         " a été modifié par un autre programme. L'enregistrer quand même ?");
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"&Non", "&Oui"}));
+  EXPECT_EQ(ReadFile(Path("doc.pas")), "autre programme");
+  EXPECT_TRUE(DocModified);
 }

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -12,11 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +81,33 @@ int Reservation(int fd, off_t offset, off_t length) {
 }
 
 }  // namespace
+
+namespace {
+
+// True: open() refuses O_TMPFILE as a file system without it does.
+bool gNoUnnamedTemporary = false;
+
+mode_t ModeArgument(int flags, va_list arguments) {
+  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+}
+
+}  // namespace
+
+// open() as gNoUnnamedTemporary plays it; open64 is the same call on 64 bits.
+extern "C" int open(const char* path, int flags, ...) {
+  using Function = int (*)(const char*, int, ...);
+  static const auto real = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, "open"));
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  if (gNoUnnamedTemporary && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return real(path, flags, mode);
+}
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 extern "C" int posix_fallocate(int fd, off_t offset, off_t length) {
   return Reservation(fd, offset, length);
@@ -427,20 +459,26 @@ TEST(AtomicSave, HardLinkedFileStaysJoined) {
 }
 
 // Root writes anywhere, so folders that refuse the temporary file or its
-// rename are shown by a child that gives up root for nobody.
-TEST(AtomicSave, FileIsWrittenInPlaceWhereItsFolderRefusesAReplacement) {
+// rename, and owners a new file could not keep, are shown by a child that
+// gives up root for nobody.
+TEST(AtomicSave, FileIsWrittenInPlaceWhereAReplacementIsRefusedOrLosesTheOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to become nobody";
   struct Row {
     const char* name;
     mode_t folderMode;
+    bool folderOfNobody = false;
   } rows[] = {
       {"folder not writable", 0755},
       {"sticky folder, file of another owner", 01777},
+      {"own folder, file of another owner", 0755, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    ::chmod(dir.Path().c_str(), row.folderMode);  // the folder and the file stay root's
+    ::chmod(dir.Path().c_str(), row.folderMode);  // the file stays root's
+    if (row.folderOfNobody) {
+      ASSERT_EQ(::chown(dir.Path().c_str(), 65534, 65534), 0);
+    }
     WriteRaw(dir / "unit1.pas", "old content\r\n", 0666);
     const ino_t inode = StatOf(dir / "unit1.pas").st_ino;
     EXPECT_EQ(FailureInChild({.asNobody = true}, [&] { WriteTextFileBytes(dir / "unit1.pas", "new\r\n"); }),
@@ -544,6 +582,211 @@ TEST(InPlaceSave, FileSystemWithoutFallocate) {
     }
   }
   if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to become nobody";
+}
+
+// Where the file system has no unnamed temporary files, a named one takes
+// their place, and no failure leaves it behind. Each save runs in a child,
+// so the played file system ends with it.
+TEST(AtomicSave, FileSystemWithoutUnnamedTemporaryFiles) {
+  const std::string oldText = "old content\r\n";
+  const std::string newText(5000, 'n');
+  struct Row {
+    const char* name;
+    bool hardLinked;
+    rlim_t fileSizeLimit;
+    std::string failure;  // "" when it saves
+  } rows[] = {
+      {"regular file", false, RLIM_INFINITY, ""},
+      {"hard-linked file, its copy", true, RLIM_INFINITY, ""},
+      {"regular file, disk full", false, 1000, kDiskFull},
+      {"hard-linked file, disk full", true, 1000, kDiskFull},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteRaw(dir / "unit1.pas", oldText, 0640);
+    if (row.hardLinked) ::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str());
+    const auto before = Snapshot(dir.Path());
+    const std::string failure = FailureInChild({.fileSizeLimit = row.fileSizeLimit}, [&] {
+      gNoUnnamedTemporary = true;
+      WriteTextFileBytes(dir / "unit1.pas", newText);
+    });
+    if (row.failure.empty()) {
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(ReadRaw(dir / "unit1.pas"), newText);
+      EXPECT_EQ(StatOf(dir / "unit1.pas").st_mode & 07777, 0640u);
+      EXPECT_EQ(Snapshot(dir.Path()).size(), before.size());
+    } else {
+      EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + row.failure);
+      EXPECT_EQ(Snapshot(dir.Path()), before);
+    }
+  }
+}
+
+// What a killed save left beside a file: the next save takes the name back
+// once no live save holds it, and waits while one does.
+TEST(KillSafeSave, NextSaveClearsWhatAKilledSaveLeft) {
+  struct Row {
+    const char* name;
+    bool hardLinked;
+    std::string leftover;
+  } rows[] = {
+      {"new content linked, not yet renamed", false, ".unit1.pas.scrivora-nouveau"},
+      {"copy of the old content", true, "unit1.pas.scrivora-copie"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteRaw(dir / "unit1.pas", "old\r\n");
+    if (row.hardLinked) ::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str());
+    const size_t entries = Snapshot(dir.Path()).size();
+    WriteRaw(dir / row.leftover, "left by a killed save\r\n");
+
+    WriteTextFileBytes(dir / "unit1.pas", "new\r\n");
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
+    EXPECT_EQ(Snapshot(dir.Path()).size(), entries);
+
+    // A save in progress elsewhere holds the name: this one waits for it.
+    WriteRaw(dir / row.leftover, "being written\r\n");
+    const int held = ::open((dir / row.leftover).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(held);  // its lock belongs to the save elsewhere
+      ::alarm(10);
+      try {
+        WriteTextFileBytes(dir / "unit1.pas", "newer\r\n");
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    ::usleep(100 * 1000);
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
+    EXPECT_EQ(ReadRaw(dir / row.leftover), "being written\r\n");
+    ::unlink((dir / row.leftover).c_str());  // that save ends: its name goes, then its lock
+    ::close(held);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "newer\r\n");
+    EXPECT_EQ(Snapshot(dir.Path()).size(), entries);
+  }
+}
+
+// kill -9 at random points of saves that never stop, for each kind of file a
+// save treats differently. After every kill the file, or for an in-place save
+// the copy of its old content beside it, holds one of the two texts whole; the
+// only other entries are the recognisable names a killed save may leave, each
+// whole too, and the next save clears them.
+TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
+  const char* requested = std::getenv("SCRIVORA_KILLS");
+  const int kills = requested ? std::atoi(requested) : 100;
+  std::string textA(kMaxLoadSize, '\0'), textB(24000, '\0');
+  for (size_t i = 0; i < textA.size(); ++i) textA[i] = static_cast<char>('a' + i % 26);
+  for (size_t i = 0; i < textB.size(); ++i) textB[i] = static_cast<char>('A' + i % 23);
+  TempDir texts;
+  WriteRaw(texts / "a", textA);
+  WriteRaw(texts / "b", textB);
+  auto whole = [&](const std::string& bytes) { return bytes == textA || bytes == textB; };
+
+  struct Row {
+    const char* name;
+    std::function<void(const TempDir&)> prepare;  // makes "unit1.pas", the file saved
+    std::string file;                             // the file that receives the text
+    std::set<std::string> entries;                // all the folder holds after a save
+    std::string leftover;                         // what a kill may leave besides
+  } rows[] = {
+      {"regular file", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"},
+       ".unit1.pas.scrivora-nouveau"},
+      {"symlink",
+       [](const TempDir& d) {
+         ::rename((d / "unit1.pas").c_str(), (d / "cible.pas").c_str());
+         ::symlink("cible.pas", (d / "unit1.pas").c_str());
+       },
+       "cible.pas", {"unit1.pas", "cible.pas"}, ".cible.pas.scrivora-nouveau"},
+      {"hard link, written in place",
+       [](const TempDir& d) { ::link((d / "unit1.pas").c_str(), (d / "autre.pas").c_str()); },
+       "unit1.pas", {"unit1.pas", "autre.pas"}, "unit1.pas.scrivora-copie"},
+  };
+  std::mt19937 random(std::random_device{}());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteRaw(dir / "unit1.pas", textB);
+    row.prepare(dir);
+    int damaged = 0, fromCopy = 0, leftovers = 0, strays = 0;
+    for (int kill = 0; kill < kills && !HasFailure(); ++kill) {
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::dup2(ready[1], STDOUT_FILENO);
+        ::execl(SCRIVORA_SAVE_LOOP, SCRIVORA_SAVE_LOOP, (dir / "unit1.pas").c_str(),
+                (texts / "a").c_str(), (texts / "b").c_str(), nullptr);
+        ::_exit(127);
+      }
+      ::close(ready[1]);
+      char byte;
+      {
+        BlockingGuard guard;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saving process did not start";
+      }
+      ::close(ready[0]);
+      ::usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random));
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+      bool copyWhole = false;
+      for (auto& entry : fs::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (row.entries.count(name)) continue;
+        if (name == row.leftover && whole(ReadRaw(dir / name))) {
+          ++leftovers;
+          copyWhole = true;
+          continue;
+        }
+        ++strays;
+        ADD_FAILURE() << "left behind: " << name;
+      }
+      if (!whole(ReadRaw(dir / row.file))) {
+        ++damaged;
+        if (copyWhole && row.leftover.find("copie") != std::string::npos)
+          ++fromCopy;
+        else
+          ADD_FAILURE() << "damaged, " << ReadRaw(dir / row.file).size() << " bytes";
+      }
+    }
+    std::cout << row.name << ": " << kills << " kills, " << damaged << " files mixed ("
+              << fromCopy << " with a whole copy beside), " << leftovers
+              << " recognisable leftovers, " << strays << " strays\n";
+    // The next save clears what the last kill left.
+    WriteTextFileBytes(dir / "unit1.pas", textA);
+    std::set<std::string> names;
+    for (auto& entry : fs::directory_iterator(dir.Path())) names.insert(entry.path().filename());
+    EXPECT_EQ(names, row.entries);
+    EXPECT_EQ(ReadRaw(dir / row.file), textA);
+  }
+}
+
+// A rewrite that fails halfway (here nothing could be reserved and the size
+// limit stops the write) leaves the file mixed: the copy of its old content
+// stays beside it for the user.
+TEST(InPlaceSave, RewriteFailingHalfwayKeepsTheCopyOfTheOldContent) {
+  const std::string oldText(40, 'o');
+  TempDir dir;
+  WriteRaw(dir / "unit1.pas", oldText);
+  ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);
+  const std::string failure = FailureInChild({.fileSizeLimit = 60}, [&] {
+    gReservation = {.active = true, .error = EOPNOTSUPP};
+    WriteTextFileBytes(dir / "unit1.pas", std::string(100, 'n'));
+  });
+  EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + kDiskFull);
+  EXPECT_NE(ReadRaw(dir / "unit1.pas"), oldText);
+  EXPECT_EQ(ReadRaw(dir / "unit1.pas.scrivora-copie"), oldText);
+  EXPECT_EQ(LeftoverCopyOf(dir / "unit1.pas"), dir / "unit1.pas.scrivora-copie");
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "textfile/FileAccess.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +13,8 @@
 #include "textfile/TextConvert.h"
 
 // Signals: only regular files are ever written, so SIGPIPE cannot arise; a file
-// size limit (RLIMIT_FSIZE) raises SIGXFSZ, whose disposition the program leaves
-// as the system set it. Where it is ignored, write() reports EFBIG, which is
-// handled below like a full disk; nothing here installs a signal handler.
+// size limit (RLIMIT_FSIZE) raises SIGXFSZ, which the program ignores from its
+// start, so write() reports EFBIG, handled below like a full disk.
 
 namespace {
 
@@ -128,6 +128,20 @@ void SyncFolder(const std::string& folder) {
   if (dir.Valid()) ::fsync(dir.Get());
 }
 
+FileIdentity IdentityFrom(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::int64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+// The identity of the open file `fd` once everything is written, or errno.
+int IdentityOfOpen(int fd, FileIdentity& identity) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return errno;
+  identity = IdentityFrom(status);
+  return 0;
+}
+
 // The file a save finally writes: `path` with every symlink followed, so that a
 // link stays a link and its target receives the text.
 struct Target {
@@ -171,51 +185,179 @@ bool FolderIsWritable(const std::string& file) {
 
 // A file that does not exist yet: created exclusively and removed again when
 // the save does not complete.
-void CreateNewFile(const std::string& path, const Target& target, std::string_view bytes) {
+FileIdentity CreateNewFile(const std::string& path, const Target& target, std::string_view bytes) {
   FileDescriptor file(
       ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (!file.Valid()) FailCreate(path);
   RemoveUnlessKept created(target.path);
   int error = WriteAll(file.Get(), bytes);
   if (!error && ::fsync(file.Get()) != 0) error = errno;
+  FileIdentity written;
+  if (!error) error = IdentityOfOpen(file.Get(), written);
   if (!error) error = file.Close();
   if (error) FailWrite(path, error);
   created.Keep();
   SyncFolder(FolderOf(target.path));
+  return written;
 }
 
-// Replaces the file by a complete new copy: written to a temporary file beside
-// it, flushed, then renamed over it, so a failure at any step leaves the old
-// file as it was. Returns false, having touched nothing, when the folder refuses
-// the temporary file or the rename (a sticky folder, say): write in place then.
-// Extended attributes and ACLs of the old file are not carried over.
-bool ReplaceThroughTemporary(const std::string& path, const Target& target,
-                             std::string_view bytes) {
-  std::string pattern = FolderPart(target.path) + ".scrivora-XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == EACCES || errno == EPERM) return false;
-    FailWrite(path, errno);
-  }
-  FileDescriptor file(fd);
-  RemoveUnlessKept temporary(pattern);
+constexpr size_t kMaxNameLength = 255;  // NAME_MAX of the usual file systems
 
-  // Owner first: changing it may clear set-id bits that fchmod then restores.
-  // Not being allowed to give the file away is no failure; it keeps ours.
-  if (::fchown(fd, target.status.st_uid, target.status.st_gid) != 0 &&
-      ::fchown(fd, static_cast<uid_t>(-1), target.status.st_gid) != 0) {
+// `file`'s name with `prefix` and `suffix`, in its folder; a long name is cut
+// so the result is still a valid name (two files may then share it, which the
+// locks below make safe).
+std::string NameBeside(const std::string& file, std::string_view prefix, std::string_view suffix) {
+  std::string name = file.substr(file.rfind('/') + 1);
+  const size_t room = kMaxNameLength - prefix.size() - suffix.size();
+  if (name.size() > room) name.resize(room);
+  return FolderPart(file) + std::string(prefix) + name + std::string(suffix);
+}
+
+// Every file this unit names beside a document is locked (flock) by the
+// process writing it from before it has that name until the name is gone, so
+// one found unlocked was left by a process that died: removes `name` then.
+// Waits while a live save holds it (another window saving the same file).
+// Returns 0 when `name` is free for a new link, else errno.
+int ClearLeftover(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  FileDescriptor held(fd);
+  int locked;
+  while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
   }
-  int error = ::fchmod(fd, target.status.st_mode & 07777) != 0 ? errno : 0;
-  if (!error) error = WriteAll(fd, bytes);
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (!error) error = file.Close();
-  if (!error && ::rename(temporary.Path().c_str(), target.path.c_str()) != 0) {
-    error = errno;
+  // A file system without locks cannot tell a live save from a dead one: the
+  // name is ours, and a leftover must not block every later save.
+  if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EBADF) return errno;
+  struct stat lockedFile {}, named {};
+  if (::fstat(fd, &lockedFile) != 0) return errno;
+  if (::lstat(name.c_str(), &named) != 0) return errno == ENOENT ? 0 : errno;
+  // Still the file we locked: its writer is gone. Otherwise it finished and a
+  // new save took the name since; the caller's link tries again.
+  if (named.st_dev == lockedFile.st_dev && named.st_ino == lockedFile.st_ino &&
+      ::unlink(name.c_str()) != 0 && errno != ENOENT)
+    return errno;
+  return 0;
+}
+
+// A file being written in a folder, unnamed until it is complete where the file
+// system can (O_TMPFILE), so that a process killed while writing it leaves
+// nothing behind; elsewhere a uniquely named file, removed on every failure.
+// It is locked from the start (see ClearLeftover) and closed with its scope.
+class ScratchFile {
+ public:
+  ScratchFile() = default;
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  ~ScratchFile() {
+    if (!named_.empty()) ::unlink(named_.c_str());
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // Creates it in `folder` (ending in '/', or "" for the current one). Returns
+  // 0 or errno; EACCES or EPERM mean the folder refuses a new file.
+  int Create(const std::string& folder) {
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+      std::string pattern = folder + ".scrivora-XXXXXX";
+      fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (fd_ < 0) return errno;
+      named_ = pattern;
+    }
+    ::flock(fd_, LOCK_EX);  // unnamed yet, or just created: no one else holds it
+    return 0;
+  }
+
+  int Fd() const { return fd_; }
+
+  // Makes the complete file `name`, in the same folder, replacing an
+  // unlocked leftover of that name. Returns 0 or errno.
+  int Publish(const std::string& name) {
+    if (!named_.empty()) {
+      int error = ClearLeftover(name);
+      if (!error && ::rename(named_.c_str(), name.c_str()) != 0) error = errno;
+      if (!error) named_.clear();
+      return error;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      // Linking by descriptor needs a privilege; through /proc it needs none.
+      if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+          ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+      if (errno != EEXIST) return errno;
+      if (const int error = ClearLeftover(name)) return error;
+    }
+    return EEXIST;
+  }
+
+  // Renames the complete file over `target`, through `linkName` when it has no
+  // name yet. Returns 0 or errno; on failure nothing is left under `linkName`.
+  int ReplaceFile(const std::string& target, const std::string& linkName) {
+    if (!named_.empty()) {
+      if (::rename(named_.c_str(), target.c_str()) != 0) return errno;
+      named_.clear();
+      return 0;
+    }
+    if (const int error = Publish(linkName)) return error;
+    if (::rename(linkName.c_str(), target.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(linkName.c_str());
+      return error;
+    }
+    return 0;
+  }
+
+  // Closes now; returns 0 or the late write error the close reports.
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string named_;  // the mkstemp fallback's name until it is renamed
+};
+
+// Gives the new file the old one's owner and group; false when that is not
+// allowed, so that a replacement would change who owns the file.
+bool TakeOwnerOf(int fd, const struct stat& old) {
+  struct stat created {};
+  if (::fstat(fd, &created) == 0 && created.st_uid == old.st_uid && created.st_gid == old.st_gid)
+    return true;
+  return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
+// Replaces the file by a complete new copy: written to an unnamed temporary
+// file beside it, flushed, then renamed over it, so a failure or a kill at any
+// step leaves the old file as it was. Returns false, having touched nothing,
+// when the folder refuses the temporary file or the rename (a sticky folder,
+// say), or when the new file could not keep the old one's owner: write in
+// place then. Extended attributes and ACLs of the old file are not carried over.
+bool ReplaceThroughTemporary(const std::string& path, const Target& target,
+                             std::string_view bytes, FileIdentity& written) {
+  ScratchFile file;
+  int error = file.Create(FolderPart(target.path));
+  if (error == EACCES || error == EPERM) return false;
+  if (error) FailWrite(path, error);
+  // Owner first: changing it may clear set-id bits that fchmod then restores.
+  if (!TakeOwnerOf(file.Fd(), target.status)) return false;
+  error = ::fchmod(file.Fd(), target.status.st_mode & 07777) != 0 ? errno : 0;
+  if (!error) error = WriteAll(file.Fd(), bytes);
+  if (!error && ::fsync(file.Fd()) != 0) error = errno;
+  if (!error) error = IdentityOfOpen(file.Fd(), written);
+  // Closed only after the rename: the lock keeps the link name ours till then.
+  if (!error) {
+    error = file.ReplaceFile(target.path,
+                             NameBeside(target.path, kNewContentPrefix, kNewContentSuffix));
     if (error == EACCES || error == EPERM) return false;
   }
   if (error) FailWrite(path, error);
-  temporary.Keep();
   SyncFolder(FolderOf(target.path));
+  file.Close();  // the data is synced and in place: a late close error changes nothing
   return true;
 }
 
@@ -238,28 +380,91 @@ int ReserveSpace(int fd, off_t oldLength, off_t length) {
 }
 
 // Opens the existing file for an in-place write: read and write, as glibc's
-// reservation emulation reads each block first; write only when reading is
-// refused (a write-only file), where that emulation then cannot reserve.
-int OpenForInPlaceWrite(const std::string& path) {
+// reservation emulation reads each block first and the old content is copied;
+// write only when reading is refused (a write-only file), where neither can be.
+int OpenForInPlaceWrite(const std::string& path, bool& readable) {
   constexpr int kFlags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+  readable = true;
   const int fd = ::open(path.c_str(), O_RDWR | kFlags);
   if (fd >= 0 || errno != EACCES) return fd;
+  readable = false;
   return ::open(path.c_str(), O_WRONLY | kFlags);
 }
 
-// Rewrites the file's own content, for when its identity must stay (hard links)
-// or its folder refuses a new file. Where the file system can, the whole length
-// is reserved first, so a full disk, a quota or a size limit fails before a
-// byte of the old content is overwritten; only an I/O error after that, or a
-// full disk where nothing could be reserved, could leave a mixture.
-void WriteInPlace(const std::string& path, const Target& target, std::string_view bytes) {
-  FileDescriptor file(OpenForInPlaceWrite(target.path));
+// Copies the first `length` bytes of `from` to `to`. Returns 0 or errno.
+int CopyContent(int from, int to, off_t length) {
+  char buffer[64 * 1024];
+  for (off_t offset = 0; offset < length;) {
+    const ssize_t n = ::pread(from, buffer, sizeof buffer, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    if (const int error = WriteAll(to, std::string_view(buffer, static_cast<size_t>(n)))) return error;
+    offset += n;
+  }
+  return 0;
+}
+
+// The whole previous content of a file being rewritten in place, on disk under
+// a recognisable name beside it before the first byte is overwritten, and
+// removed once the new content is synced: after a kill at any point the file or
+// this copy is whole. Named only once complete, so a copy by that name is whole.
+class OldContentCopy {
+ public:
+  // Makes the copy of the open file `fd` (`length` bytes, permission bits
+  // `mode`). Returns 0, errno, or -1 when the folder refuses a new file.
+  int Make(const std::string& file, int fd, off_t length, mode_t mode) {
+    if (!FolderIsWritable(file)) return -1;
+    int error = scratch_.Create(FolderPart(file));
+    if (error == EACCES || error == EPERM) return -1;
+    // The copy's readers are the file's readers.
+    if (!error && ::fchmod(scratch_.Fd(), mode & 0777) != 0) error = errno;
+    if (!error) error = CopyContent(fd, scratch_.Fd(), length);
+    if (!error && ::fsync(scratch_.Fd()) != 0) error = errno;
+    const std::string name = NameBeside(file, "", kOldContentCopySuffix);
+    if (!error) error = scratch_.Publish(name);
+    if (error) return error;
+    name_ = name;
+    SyncFolder(FolderOf(file));
+    return 0;
+  }
+
+  // The file's new content is on disk: the copy goes.
+  void Remove() {
+    if (!name_.empty()) ::unlink(name_.c_str());
+    name_.clear();
+  }
+  // The file may be mixed now: the copy stays for the user.
+  void Keep() { name_.clear(); }
+
+  ~OldContentCopy() { Remove(); }
+
+ private:
+  ScratchFile scratch_;  // declared first: its lock is released last
+  std::string name_;
+};
+
+// Rewrites the file's own content, for when its identity must stay (hard links,
+// an owner a new file could not keep) or its folder refuses a new file. Where
+// the file system can, the whole length is reserved first, so a full disk, a
+// quota or a size limit fails before a byte of the old content is overwritten;
+// where the folder takes a new file, the old content is first copied beside.
+FileIdentity WriteInPlace(const std::string& path, const Target& target, std::string_view bytes) {
+  bool readable = false;
+  FileDescriptor file(OpenForInPlaceWrite(target.path, readable));
   if (!file.Valid()) FailCreate(path);
   struct stat opened {};
   if (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
       opened.st_dev != target.status.st_dev || opened.st_ino != target.status.st_ino)
     FailCreate(path);  // replaced by something else since it was examined
 
+  OldContentCopy copy;
+  if (readable && opened.st_size > 0) {
+    const int error = copy.Make(target.path, file.Get(), opened.st_size, opened.st_mode);
+    if (error > 0) FailWrite(path, error);
+  }
   if (!bytes.empty()) {
     const int noSpace = ReserveSpace(file.Get(), opened.st_size, static_cast<off_t>(bytes.size()));
     if (noSpace) FailWrite(path, noSpace);
@@ -267,19 +472,33 @@ void WriteInPlace(const std::string& path, const Target& target, std::string_vie
   int error = WriteAllFromStart(file.Get(), bytes);
   if (!error && ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
   if (!error && ::fsync(file.Get()) != 0) error = errno;
+  FileIdentity written;
+  if (!error) error = IdentityOfOpen(file.Get(), written);
   if (!error) error = file.Close();
-  if (error) FailWrite(path, error);
+  if (error) {
+    copy.Keep();
+    FailWrite(path, error);
+  }
+  copy.Remove();
+  return written;
 }
 
 }  // namespace
 
-std::string ReadTextFileBytes(const std::string& path) {
+std::optional<FileIdentity> FileIdentityOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return IdentityFrom(status);
+}
+
+std::string ReadTextFileBytes(const std::string& path, FileIdentity* identity) {
   // O_NONBLOCK: opening a FIFO or a device must not wait; fstat then refuses it.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!file.Valid()) FailOpen(path);
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) FailOpen(path);
   if (status.st_size > kMaxLoadSize) throw EError("Le texte est supérieur à 32 K");
+  if (identity) *identity = IdentityFrom(status);
 
   std::string bytes(static_cast<size_t>(status.st_size), '\0');
   size_t done = 0;
@@ -296,15 +515,30 @@ std::string ReadTextFileBytes(const std::string& path) {
   return bytes;
 }
 
-void WriteTextFileBytes(const std::string& path, std::string_view bytes) {
-  const Target target = ResolveTarget(path);
-  if (!target.exists) {
-    CreateNewFile(path, target, bytes);
-    return;
+std::optional<std::string> LeftoverCopyOf(const std::string& path) {
+  std::string copy;
+  try {
+    copy = NameBeside(ResolveTarget(path).path, "", kOldContentCopySuffix);
+  } catch (const EError&) {
+    return std::nullopt;
   }
+  FileDescriptor file(::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (!file.Valid() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  // Locked: a save in progress elsewhere, which removes its copy at its end.
+  if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return std::nullopt;
+  return copy;
+}
+
+FileIdentity WriteTextFileBytes(const std::string& path, std::string_view bytes) {
+  const Target target = ResolveTarget(path);
+  if (!target.exists) return CreateNewFile(path, target, bytes);
   if (!S_ISREG(target.status.st_mode) || !IsWritable(target)) FailCreate(path);
   // More than one link: a new file would split the links, so keep the inode.
+  FileIdentity written;
   if (target.status.st_nlink > 1 || !FolderIsWritable(target.path) ||
-      !ReplaceThroughTemporary(path, target, bytes))
-    WriteInPlace(path, target, bytes);
+      !ReplaceThroughTemporary(path, target, bytes, written))
+    written = WriteInPlace(path, target, bytes);
+  return written;
 }

@@ -2,19 +2,52 @@
 // Whole-file reads and writes for the text file format, in plain POSIX: each
 // call opens its file, does its work and closes it on every path. Failures are
 // thrown as platform::EError with the French message naming the whole path.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-// Returns the bytes of the regular file `path`, at most kMaxLoadSize of them.
+// One version of one file: which file it is (device and inode), its size and
+// its modification time to the nanosecond. Another program's save changes it.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file `path` now, symlinks followed; none when there is
+// no such file (or it cannot be examined).
+std::optional<FileIdentity> FileIdentityOf(const std::string& path);
+
+// Returns the bytes of the regular file `path`, at most kMaxLoadSize of them,
+// and stores the identity of the file read in `identity` when given.
 // Throws "Ne peut ouvrir le fichier %s" when it is missing, not a regular file
 // (folder, FIFO, device: refused at once, never waited on) or unreadable, and
 // "Le texte est supérieur à 32 K" when it is longer, before reading anything.
-std::string ReadTextFileBytes(const std::string& path);
+std::string ReadTextFileBytes(const std::string& path, FileIdentity* identity = nullptr);
 
-// Makes `bytes` the whole content of the file `path`; either the save completes
-// or the previous content is left exactly as it was.
+// Makes `bytes` the whole content of the file `path` and returns the identity
+// of the file written. Either the save completes or the previous content is
+// left as it was; where the file must be rewritten in place (hard links, an
+// owner a new file could not keep) a whole copy of the previous content waits
+// beside it, named by kOldContentCopySuffix, until the new content is on disk.
 // Throws "Ne peut créer le fichier %s" (nothing touched) when the target cannot
 // be created or is read-only, "Ne peut écrire le fichier %s : espace disque
 // insuffisant" when space, quota or file size limit runs out, and "Ne peut
 // écrire le fichier %s" for any other failed write.
-void WriteTextFileBytes(const std::string& path, std::string_view bytes);
+FileIdentity WriteTextFileBytes(const std::string& path, std::string_view bytes);
+
+// Added to a file's name for the copy of its previous content that an in-place
+// save keeps while it rewrites the file; one left behind (the save was killed)
+// holds that whole previous content, and the next save of the file replaces it.
+inline constexpr std::string_view kOldContentCopySuffix = ".scrivora-copie";
+// The copy of the previous content of `path` (symlinks followed) that an
+// in-place save killed before its end left beside it, if there is one.
+std::optional<std::string> LeftoverCopyOf(const std::string& path);
+
+// Put before and after a file's name for the complete new content, linked
+// under that name only for the instant before it is renamed over the file.
+inline constexpr std::string_view kNewContentPrefix = ".";
+inline constexpr std::string_view kNewContentSuffix = ".scrivora-nouveau";

@@ -4,14 +4,15 @@
 #include "textfile/FileAccess.h"
 #include "textfile/TextConvert.h"
 
-void LoadTextFile(platform::TMemo& memo, const std::string& path) {
-  const std::string text = ConvertLoadedBytes(ReadTextFileBytes(path));
+FileIdentity LoadTextFile(platform::TMemo& memo, const std::string& path) {
+  FileIdentity identity;
+  const std::string text = ConvertLoadedBytes(ReadTextFileBytes(path, &identity));
   // Reopening the file just saved keeps caret, selection and scroll position:
   // replacing an equal text would reset them for nothing.
-  if (text == memo.Text()) return;
-  memo.SetText(text);
+  if (text != memo.Text()) memo.SetText(text);
+  return identity;
 }
 
-void SaveTextFile(const platform::TMemo& memo, const std::string& path) {
-  WriteTextFileBytes(path, memo.Text());
+FileIdentity SaveTextFile(const platform::TMemo& memo, const std::string& path) {
+  return WriteTextFileBytes(path, memo.Text());
 }

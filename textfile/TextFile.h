@@ -2,6 +2,8 @@
 // Loading and saving the editor's whole text as a text file.
 #include <string>
 
+#include "textfile/FileAccess.h"
+
 namespace platform {
 class TMemo;
 }
@@ -9,8 +11,10 @@ class TMemo;
 // Replaces the memo's text with the converted content of the file `path`.
 // A text equal to the memo's, byte for byte, leaves the memo alone: no change
 // event, caret and selection where they were. On failure the memo is untouched.
-void LoadTextFile(platform::TMemo& memo, const std::string& path);
+// Returns the identity of the file as it was read.
+FileIdentity LoadTextFile(platform::TMemo& memo, const std::string& path);
 
 // Writes the memo's whole text to the file `path`; either the save completes
-// or it throws and the previous file is left as it was.
-void SaveTextFile(const platform::TMemo& memo, const std::string& path);
+// or it throws and the previous file is left as it was. Returns the identity
+// of the file written.
+FileIdentity SaveTextFile(const platform::TMemo& memo, const std::string& path);

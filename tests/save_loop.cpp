@@ -1,0 +1,33 @@
+// Saves two texts in turn over one file, again and again until it is killed:
+// the process that the kill-safe save test kills at random points.
+//   save_loop FILE TEXT_A TEXT_B
+// Writes one byte to its standard output once the first save is done.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "textfile/FileAccess.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: save_loop FILE TEXT_A TEXT_B\n");
+    return 2;
+  }
+  std::string texts[2];
+  for (int i = 0; i < 2; ++i) {
+    std::ifstream in(argv[2 + i], std::ios::binary);
+    texts[i].assign(std::istreambuf_iterator<char>(in), {});
+  }
+  try {
+    WriteTextFileBytes(argv[1], texts[0]);
+    if (::write(STDOUT_FILENO, "+", 1) != 1) return 1;
+    for (int i = 1;; i ^= 1) WriteTextFileBytes(argv[1], texts[i]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
