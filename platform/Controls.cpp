@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QIcon>
@@ -61,6 +63,14 @@ class PanelWidget : public QWidget {
 
 namespace {
 
+// A panel reads as a label: its caption is its accessible name (see SetCaption),
+// so a screen reader reads the line count instead of an unnamed filler.
+QAccessibleInterface* PanelAccessible(const QString&, QObject* object) {
+  if (auto* panel = dynamic_cast<PanelWidget*>(object))
+    return new QAccessibleWidget(panel, QAccessible::StaticText);
+  return nullptr;
+}
+
 TBevelCut BevelFromName(const std::string& name) {
   if (name == "bvNone") return TBevelCut::bvNone;
   if (name == "bvLowered") return TBevelCut::bvLowered;
@@ -77,12 +87,17 @@ TAlign AlignOf(const std::string& name) {
 
 }  // namespace
 
-TPanel::TPanel(TForm* owner) : TControl(owner, new PanelWidget), panel_(static_cast<PanelWidget*>(Widget())) {}
+TPanel::TPanel(TForm* owner) : TControl(owner, new PanelWidget), panel_(static_cast<PanelWidget*>(Widget())) {
+  static const bool installed = (QAccessible::installFactory(PanelAccessible), true);
+  (void)installed;
+}
 
 std::string TPanel::Caption() const { return U(panel_->caption); }
 
 void TPanel::SetCaption(const std::string& caption) {
   panel_->caption = Q(caption);
+  // Qt tells an attached screen reader when the name changes.
+  panel_->setAccessibleName(panel_->caption);
   panel_->update();
 }
 
@@ -161,6 +176,9 @@ void TBitBtn::BindEvent(const std::string& event, TNotifyEvent handler) {
 
 void TBitBtn::Loaded() {
   Button()->setAutoDefault(false);
+  // A glyph alone says nothing to a screen reader: its hint is its name.
+  if (Button()->text().isEmpty() && Button()->accessibleName().isEmpty())
+    Button()->setAccessibleName(Button()->toolTip());
   if (!glyph_.empty()) LoadGlyph();
   if (cancel_) Button()->setShortcut(QKeySequence(Qt::Key_Escape));
 }

@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include "Dialogs.h"
 #include "Modal.h"
 #include "Printer.h"
 
@@ -57,6 +58,7 @@ class TQtPrintDialog : public QPrintDialog {
     // printer to the system's default queue: put the selected printer back.
     Printer().SaveSettings(copy);
     TranslateDuplexChoices(*this);
+    UseFileIcons(*this);
   }
 
   void setVisible(bool visible) override {
