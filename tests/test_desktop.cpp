@@ -20,6 +20,13 @@ using namespace platform;
 
 namespace {
 
+// Started as the program starts: French texts, no dialog state kept in the home.
+class ProgramStart : public ::testing::Environment {
+ public:
+  void SetUp() override { TApplication::Initialize(); }
+};
+const auto* const kProgramStart = ::testing::AddGlobalTestEnvironment(new ProgramStart);
+
 // Runs the event loop until `done` holds or 20 s pass.
 bool WaitFor(const std::function<bool()>& done) {
   QElapsedTimer clock;
