@@ -2,6 +2,7 @@
 // show it, their start folder, and the names a screen reader announces.
 #include <QAbstractFileIconProvider>
 #include <QAccessible>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -84,8 +85,11 @@ TEST(FileIcons, PrintDialogOutputFileChooser) {
   PushModalAnswer([&](QDialog& d) {
     for (QFileSystemModel* model : d.findChildren<QFileSystemModel*>())
       EXPECT_EQ(model->iconProvider(), &FileIcons());
+    // With a print queue the dialog may open on it: the file entry comes last.
+    if (auto* printers = d.findChild<QComboBox*>("printers"))
+      printers->setCurrentIndex(printers->count() - 1);
     auto* browse = d.findChild<QAbstractButton*>("fileBrowser");
-    EXPECT_NE(browse, nullptr);
+    EXPECT_TRUE(browse && browse->isEnabled());
     PushModalAnswer([&](QDialog& chooser) {
       auto* files = qobject_cast<QFileDialog*>(&chooser);
       EXPECT_NE(files, nullptr);
