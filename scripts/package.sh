@@ -2,7 +2,8 @@
 # The Debian package, end to end: builds it from a copy of the sources in
 # build-package/ (so the clone stays clean and a re-run starts afresh), checks it
 # with lintian, installs it with apt, runs the smoke test against the installed
-# /usr/bin/scrivora, and removes it again, whatever failed.
+# /usr/bin/scrivora and a first save as an ordinary user, and removes it again,
+# whatever failed.
 # Ends with the line "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -99,11 +100,14 @@ installed_files() {
 }
 step "installed files" installed_files
 
-# The installed program, started with a private home that must stay empty.
+# The installed program, started as the desktop entry says, with a private home
+# that must stay empty.
 smoke_installed() {
-  local home status
+  local home status command
+  command=$(sed -n 's/^Exec=//p' /usr/share/applications/scrivora.desktop)
+  [ "$(command -v "$command")" = /usr/bin/scrivora ] || { echo "Exec=$command is not /usr/bin/scrivora"; return 1; }
   home=$(mktemp -d)
-  HOME=$home XDG_CONFIG_HOME= XDG_CACHE_HOME= tests/smoke.sh /usr/bin/scrivora
+  HOME=$home XDG_CONFIG_HOME= XDG_CACHE_HOME= tests/smoke.sh "$(command -v "$command")"
   status=$?
   local left
   left=$(find "$home" -mindepth 1 | head)
@@ -112,6 +116,7 @@ smoke_installed() {
   return $status
 }
 step "smoke test of /usr/bin/scrivora" smoke_installed
+step "first save of a new document, as a user" tests/first_save.sh /usr/bin/scrivora
 
 remove_package
 trap - EXIT
