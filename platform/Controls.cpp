@@ -63,11 +63,22 @@ class PanelWidget : public QWidget {
 
 namespace {
 
-// A panel reads as a label: its caption is its accessible name (see SetCaption),
-// so a screen reader reads the line count instead of an unnamed filler.
-QAccessibleInterface* PanelAccessible(const QString&, QObject* object) {
-  if (auto* panel = dynamic_cast<PanelWidget*>(object))
-    return new QAccessibleWidget(panel, QAccessible::StaticText);
+// A panel with a caption reads as a label named by it (see SetCaption), so a
+// screen reader reads the line count instead of an unnamed filler; a panel
+// without one is a plain container.
+class PanelAccessible : public QAccessibleWidget {
+ public:
+  explicit PanelAccessible(PanelWidget* panel) : QAccessibleWidget(panel), panel_(panel) {}
+  QAccessible::Role role() const override {
+    return panel_->caption.isEmpty() ? QAccessible::Pane : QAccessible::StaticText;
+  }
+
+ private:
+  PanelWidget* panel_;
+};
+
+QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {
+  if (auto* panel = dynamic_cast<PanelWidget*>(object)) return new PanelAccessible(panel);
   return nullptr;
 }
 
@@ -88,7 +99,7 @@ TAlign AlignOf(const std::string& name) {
 }  // namespace
 
 TPanel::TPanel(TForm* owner) : TControl(owner, new PanelWidget), panel_(static_cast<PanelWidget*>(Widget())) {
-  static const bool installed = (QAccessible::installFactory(PanelAccessible), true);
+  static const bool installed = (QAccessible::installFactory(PanelAccessibleFactory), true);
   (void)installed;
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -156,6 +157,25 @@ TEST(StartFolder, ProgramDirWhenWritableElseDocumentsElseHome) {
   EXPECT_EQ(StartFolderAsUser(program, bare), bare + "/");
 }
 
+// The icon theme's pictures: one per size, each of its size and drawn for it (a
+// picture blown up pixel by pixel repeats every pixel in 2 x 2 blocks).
+TEST(ThemeIcons, EverySizeIsItsOwnDrawing) {
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QString path = Q(TestDataPath("../../resources/icons/hicolor/")) +
+                         QString("%1x%1/apps/scrivora.png").arg(size);
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull()) << path.toStdString();
+    EXPECT_EQ(image.size(), QSize(size, size));
+    bool blocks = true;
+    for (int y = 0; y + 1 < size && blocks; y += 2)
+      for (int x = 0; x + 1 < size && blocks; x += 2)
+        blocks = image.pixel(x, y) == image.pixel(x + 1, y) && image.pixel(x, y) == image.pixel(x, y + 1);
+    EXPECT_FALSE(blocks) << size << " is a picture scaled up";
+  }
+  // The window's icon has the other sizes built in.
+  EXPECT_FALSE(QImage(":/icons/hicolor/256x256/apps/scrivora.png").isNull());
+}
+
 class AccessibleNamesTest : public EditWindowTest {};
 
 QString AccessibleName(QWidget* widget) {
@@ -171,6 +191,8 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheMainWindowHasAName) {
     EXPECT_EQ(AccessibleName(button), button->toolTip());
   }
   EXPECT_EQ(AccessibleName(Memo().Widget()), "Texte");
+  // The toolbar's panel holds the buttons: a container, not a label.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(FrmEdit->PnlOutils->Widget())->role(), QAccessible::Pane);
 
   QWidget* pane = FrmEdit->PnlLignes->Widget();
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pane);
