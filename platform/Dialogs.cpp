@@ -8,15 +8,21 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QIcon>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <QStandardPaths>
 
@@ -103,7 +109,7 @@ TModalResult RunBox(const QString& caption, const std::string& text, QMessageBox
 }
 
 // Icons and type names from a file's name and kind only. Qt's own provider asks
-// the MIME database, which reads the file's first bytes: on /proc/kmsg that read
+// the MIME database to look into the file's first bytes: on /proc/kmsg that read
 // never returns, and on a large folder it reads every file.
 class TNameOnlyIcons : public QAbstractFileIconProvider {
  public:
@@ -137,16 +143,38 @@ class TNameOnlyIcons : public QAbstractFileIconProvider {
     return info.isDir() ? folder_ : file_;
   }
 
-  // A French desktop names a folder "Dossier" and a file of no known kind by
-  // its extension, as written ("Fichier pas"); a file without one is "Fichier".
+  // As a French desktop names them: "Dossier", and a file by the French name of
+  // its type as its name shows it ("Code source Pascal", "Document PDF"); a file
+  // of no known type by its extension as written ("Fichier dpr"), or "Fichier".
   QString type(const QFileInfo& info) const override {
     if (info.isDir()) return QStringLiteral("Dossier");
+    const QMimeType mime = mime_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    QString name = mime.isDefault() ? QString() : mime.comment();
+    if (!name.isEmpty()) return name.left(1).toUpper() + name.mid(1);
     const QString suffix = info.suffix();
     return suffix.isEmpty() ? QStringLiteral("Fichier") : QStringLiteral("Fichier ") + suffix;
   }
 
  private:
   QIcon folder_, file_, drive_, computer_, desktop_, trash_, network_;
+  QMimeDatabase mime_;
+};
+
+// The file list's size and date in French, as the rest of the dialog: Qt writes
+// them in the system's locale, English where none is set.
+class TFrenchFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (files && role == Qt::DisplayRole && (index.column() == 1 || index.column() == 3)) {
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == 3) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+      if (!files->isDir(source)) return QLocale().formattedDataSize(files->size(source));
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
 };
 
 // Qt's own file dialog with the program's file icons.
@@ -160,6 +188,19 @@ void PrepareFileDialog(QFileDialog& dialog, bool save) {
   dialog.setOptions(options);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setProxyModel(new TFrenchFileColumns(&dialog));
+  // Qt's first sizes cut the size and type columns short, and no run keeps the
+  // widths a user gave them: wide enough for their usual texts.
+  dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 460)));
+  if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    const QFontMetrics metrics(tree->font());
+    const int margin = 3 * metrics.averageCharWidth();
+    QHeaderView* header = tree->header();
+    header->resizeSection(0, 32 * metrics.averageCharWidth());
+    header->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("999 octets")) + margin);
+    header->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("Code source Pascal")) + margin);
+    header->resizeSection(3, metrics.horizontalAdvance(QStringLiteral("Dernière modification")) + margin);
+  }
 }
 
 // The print dialog's browse button, as Qt's does it but through a file dialog

@@ -97,7 +97,7 @@ std::string StartFolder(const std::string& programDir);
 // The icons and type names of every file dialog and file completer: chosen by a
 // file's name and kind alone, never by reading it (a read of a device or of
 // /proc may block for good), with the type names in French ("Dossier",
-// "Fichier pas", "Fichier"). One instance for the whole run.
+// "Code source Pascal", "Fichier dpr"). One instance for the whole run.
 QAbstractFileIconProvider& FileIcons();
 
 // Gives a dialog built by Qt (the print dialog) the file icons above on every

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,13 +42,16 @@ TEST(FileIcons, NameFilesByNameAndKindInFrench) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkdir("Projet"));
   struct Case { const char* name; const char* type; };
-  const Case cases[] = {{"Projet", "Dossier"}, {"unite.pas", "Fichier pas"},
-                        {"Programme.DPR", "Fichier DPR"}, {"Makefile", "Fichier"}};
+  // A file's content never counts: the PDF below is empty and the text holds PDF bytes.
+  const Case cases[] = {{"Projet", "Dossier"},        {"unite.pas", "Code source Pascal"},
+                        {"liste.pdf", "Document PDF"}, {"notes.txt", "Document texte brut"},
+                        {"Programme.DPR", "Fichier DPR"}, {"LISEZMOI", "Fichier"}};
   for (const Case& c : cases) {
     const QString path = dir.path() + "/" + c.name;
     if (!QFileInfo(path).isDir()) {
       QFile f(path);
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      if (QString(c.name).endsWith(".txt")) f.write("%PDF-1.4\n");
     }
     EXPECT_EQ(FileIcons().type(QFileInfo(path)), QString::fromUtf8(c.type)) << c.name;
     EXPECT_FALSE(FileIcons().icon(QFileInfo(path)).isNull()) << c.name;
@@ -75,6 +79,33 @@ TEST(FileIcons, OpenDialogListsProcWithoutBlocking) {
   EXPECT_FALSE(open.Execute());
   EXPECT_EQ(kmsgType, "Fichier");
   EXPECT_EQ(sysType, "Dossier");
+}
+
+// Qt writes sizes and dates in the system's locale, English where none is set.
+TEST(FileIcons, FileListSpeaksFrench) {
+  QTemporaryDir dir;
+  QFile file(dir.path() + "/unite.pas");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(663, 'a'));
+  file.close();
+  TOpenDialog open(nullptr);
+  open.InitialDir = U(dir.path()) + "/";
+  QStringList row;
+  PushModalAnswer([&](QDialog& d) {
+    auto& dialog = static_cast<QFileDialog&>(d);
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    QAbstractProxyModel* shown = dialog.proxyModel();
+    EXPECT_TRUE(files && shown && WaitFor([&] { return files->index(file.fileName()).isValid(); }));
+    if (files && shown)
+      for (int column = 0; column < 4; ++column)
+        row << shown->mapFromSource(files->index(file.fileName()).siblingAtColumn(column)).data().toString();
+    return int(QDialog::Rejected);
+  });
+  EXPECT_FALSE(open.Execute());
+  ASSERT_EQ(row.size(), 4);
+  EXPECT_EQ(row[1], "663 octets");
+  EXPECT_EQ(row[2], "Code source Pascal");
+  EXPECT_EQ(row[3], QLocale(QLocale::French).toString(QFileInfo(file).lastModified(), QLocale::ShortFormat));
 }
 
 // The output file's completer and its browse button use the same icons.
