@@ -19,12 +19,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTreeView>
-
-#include <QStandardPaths>
 
 #include <unistd.h>
 
