@@ -9,19 +9,21 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QIdentityProxyModel>
-#include <QLocale>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QMutex>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QStringList>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -143,20 +145,39 @@ class TNameOnlyIcons : public QAbstractFileIconProvider {
   }
 
   // As a French desktop names them: "Dossier", and a file by the French name of
-  // its type as its name shows it ("Code source Pascal", "Document PDF"); a file
-  // of no known type by its extension as written ("Fichier dpr"), or "Fichier".
+  // its type as its extension shows it ("Code source Pascal", "Document PDF"); a
+  // file of no known type by its extension as written ("Fichier dpr"), and one
+  // without extension "Fichier" (matching such a name against every pattern of
+  // the MIME database costs 50 µs a file, too much for /usr/bin).
   QString type(const QFileInfo& info) const override {
     if (info.isDir()) return QStringLiteral("Dossier");
-    const QMimeType mime = mime_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-    QString name = mime.isDefault() ? QString() : mime.comment();
-    if (!name.isEmpty()) return name.left(1).toUpper() + name.mid(1);
-    const QString suffix = info.suffix();
-    return suffix.isEmpty() ? QStringLiteral("Fichier") : QStringLiteral("Fichier ") + suffix;
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= 0 || dot + 1 == name.size()) return QStringLiteral("Fichier");
+    const QString suffix = name.mid(dot + 1);
+    const QString known = KnownType(name, suffix, name.indexOf('.') == dot);
+    return known.isEmpty() ? QStringLiteral("Fichier ") + suffix : known;
   }
 
  private:
+  // The French name of the type the file name shows, or an empty text. A name
+  // with one dot is known by its extension alone: those are remembered.
+  QString KnownType(const QString& name, const QString& suffix, bool bySuffix) const {
+    const QString key = suffix.toLower();
+    QMutexLocker lock(&mutex_);
+    if (bySuffix)
+      if (auto it = bySuffix_.constFind(key); it != bySuffix_.constEnd()) return *it;
+    const QMimeType mime = mime_.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    QString comment = mime.isDefault() ? QString() : mime.comment();
+    if (!comment.isEmpty()) comment = comment.left(1).toUpper() + comment.mid(1);
+    if (bySuffix) bySuffix_.insert(key, comment);
+    return comment;
+  }
+
   QIcon folder_, file_, drive_, computer_, desktop_, trash_, network_;
   QMimeDatabase mime_;
+  mutable QMutex mutex_;
+  mutable QHash<QString, QString> bySuffix_;
 };
 
 // The file list's size and date in French, as the rest of the dialog: Qt writes
