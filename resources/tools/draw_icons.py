@@ -41,6 +41,8 @@ def drawing(size):
     # The sheet: left, top, right, bottom, and the folded corner's size.
     left, top, right, bottom = s(3 * u), s(2 * u), s(21 * u), s(30 * u)
     fold = s(5 * u) if size >= 22 else 0
+    if size < 22:   # a wider sheet on the whole pixel height, so its lines stay apart
+        left, top, right, bottom = 1, 1, 12, 15
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
              f'viewBox="0 0 {size} {size}">',
              '<title>Scrivora</title>']
@@ -57,6 +59,8 @@ def drawing(size):
     rows = 3 if size < 22 else 4 if size < 32 else 6 if size < 64 else 8
     height = max(1, round(u * (1.2 if size < 64 else 1.0)))
     first, last = top + (fold or 3 * u) + 2 * u, bottom - (4 if size < 32 else 3) * u
+    if size < 22:
+        first, last = 4, 10
     step = (last - first) / max(1, rows - 1)
     for i in range(rows):
         y = s(first + i * step)
