@@ -151,7 +151,10 @@ void ShowLineCount() {
 
 void TFrmEdit::FormCreate(TComponent*) {
   std::string program = ProgramFilePath();
-  ProgramDir = program.substr(0, program.find_last_of('/') + 1);
+  // Where the user cannot write next to the program (installed in /usr/bin), the
+  // dialogs start in a folder of the user's own.
+  ProgramDir = StartFolder(program.substr(0, program.find_last_of('/') + 1));
+  MmoEdit->SetAccessibleName("Texte");
   EditorFont.Refer(MmoEdit->Font());
   PrinterFont.Refer(MmoEdit->Font());
   LayoutEditor();

@@ -9,7 +9,11 @@
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   QApplication::setDesktopFileName("scrivora");
-  QApplication::setWindowIcon(QIcon(":/scrivora.ico"));
+  // The form's 32 x 32 picture, and the icon theme's drawings for the other sizes.
+  QIcon icon(":/scrivora.ico");
+  for (int size : {16, 22, 24, 48, 64, 128, 256})
+    icon.addFile(QString(":/icons/hicolor/%1x%1/apps/scrivora.png").arg(size), QSize(size, size));
+  QApplication::setWindowIcon(icon);
   platform::TApplication::Initialize();
 
   platform::TApplication& application = platform::Application();

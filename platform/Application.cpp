@@ -37,6 +37,7 @@ void TApplication::Initialize() {
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(translator);
   QApplication::setQuitOnLastWindowClosed(false);
+  KeepNoDialogState();
   // The desktop session's request to end asks the main window's close query.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                    [](QSessionManager& manager) { Application().CommitData(manager); });

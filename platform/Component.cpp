@@ -49,6 +49,8 @@ bool TControl::Visible() const { return !widget_->isHidden(); }
 void TControl::SetVisible(bool visible) { widget_->setVisible(visible); }
 std::string TControl::Hint() const { return U(widget_->toolTip()); }
 void TControl::SetHint(const std::string& hint) { widget_->setToolTip(Q(hint)); }
+std::string TControl::AccessibleName() const { return U(widget_->accessibleName()); }
+void TControl::SetAccessibleName(const std::string& name) { widget_->setAccessibleName(Q(name)); }
 
 void TControl::SetFocus() {
   QWidget* window = widget_->window();

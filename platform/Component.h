@@ -70,6 +70,9 @@ class TControl : public TComponent {
   void SetVisible(bool visible);
   std::string Hint() const;
   void SetHint(const std::string& hint);
+  // The name a screen reader announces for the control.
+  std::string AccessibleName() const;
+  void SetAccessibleName(const std::string& name);
   // Gives the control the keyboard focus, activating its window first.
   void SetFocus();
   bool Focused() const;

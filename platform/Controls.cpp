@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QIcon>
@@ -61,6 +63,25 @@ class PanelWidget : public QWidget {
 
 namespace {
 
+// A panel with a caption reads as a label named by it (see SetCaption), so a
+// screen reader reads the line count instead of an unnamed filler; a panel
+// without one is a plain container.
+class PanelAccessible : public QAccessibleWidget {
+ public:
+  explicit PanelAccessible(PanelWidget* panel) : QAccessibleWidget(panel), panel_(panel) {}
+  QAccessible::Role role() const override {
+    return panel_->caption.isEmpty() ? QAccessible::Pane : QAccessible::StaticText;
+  }
+
+ private:
+  PanelWidget* panel_;
+};
+
+QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {
+  if (auto* panel = dynamic_cast<PanelWidget*>(object)) return new PanelAccessible(panel);
+  return nullptr;
+}
+
 TBevelCut BevelFromName(const std::string& name) {
   if (name == "bvNone") return TBevelCut::bvNone;
   if (name == "bvLowered") return TBevelCut::bvLowered;
@@ -77,12 +98,17 @@ TAlign AlignOf(const std::string& name) {
 
 }  // namespace
 
-TPanel::TPanel(TForm* owner) : TControl(owner, new PanelWidget), panel_(static_cast<PanelWidget*>(Widget())) {}
+TPanel::TPanel(TForm* owner) : TControl(owner, new PanelWidget), panel_(static_cast<PanelWidget*>(Widget())) {
+  static const bool installed = (QAccessible::installFactory(PanelAccessibleFactory), true);
+  (void)installed;
+}
 
 std::string TPanel::Caption() const { return U(panel_->caption); }
 
 void TPanel::SetCaption(const std::string& caption) {
   panel_->caption = Q(caption);
+  // Qt tells an attached screen reader when the name changes.
+  panel_->setAccessibleName(panel_->caption);
   panel_->update();
 }
 
@@ -165,6 +191,9 @@ void TBitBtn::BindEvent(const std::string& event, TNotifyEvent handler) {
 
 void TBitBtn::Loaded() {
   Button()->setAutoDefault(false);
+  // A glyph alone says nothing to a screen reader: its hint is its name.
+  if (Button()->text().isEmpty() && Button()->accessibleName().isEmpty())
+    Button()->setAccessibleName(Button()->toolTip());
   if (!glyph_.empty()) LoadGlyph();
   if (cancel_) Button()->setShortcut(QKeySequence(Qt::Key_Escape));
 }

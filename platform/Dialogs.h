@@ -6,7 +6,9 @@
 
 #include "Component.h"
 
+class QAbstractFileIconProvider;
 class QMessageBox;
+class QWidget;
 
 namespace platform {
 
@@ -86,5 +88,26 @@ class TSaveDialog : public TFileDialog {
   // Replaces an existing file without asking.
   bool Execute() { return Run(true); }
 };
+
+// The folder the file dialogs start in: `programDir` when the user may write
+// there (a build folder, a copy in the home); otherwise the user's Documents
+// folder when it exists, else the home folder. Always ends with '/'.
+std::string StartFolder(const std::string& programDir);
+
+// The icons and type names of every file dialog and file completer: chosen by a
+// file's name and kind alone, never by reading it (a read of a device or of
+// /proc may block for good), with the type names in French ("Dossier",
+// "Code source Pascal", "Fichier dpr"). One instance for the whole run.
+QAbstractFileIconProvider& FileIcons();
+
+// Gives a dialog built by Qt (the print dialog) the file icons above on every
+// file model it holds, and routes its output file's browse button through a file
+// dialog that has them too.
+void UseFileIcons(QWidget& dialog);
+
+// Points Qt's user settings (where its file dialog keeps recent places, last
+// folder and view state) at a private folder removed at exit, so that nothing
+// is kept between runs. Call before the first dialog.
+void KeepNoDialogState();
 
 }  // namespace platform

@@ -262,6 +262,11 @@ void TForm::SetProperty(const std::string& property, const TValue& value) {
   else if (property == "Menu") menuName_ = value.AsIdentifier();
   else if (property == "Icon") {
     QIcon icon(":/" + Q(value.AsString()));
+    // The desktop asks for other sizes too: the program's icon brings them.
+    const QIcon program = QGuiApplication::windowIcon();
+    const QList<QSize> own = icon.availableSizes();
+    for (const QSize& size : program.availableSizes())
+      if (!own.contains(size)) icon.addPixmap(program.pixmap(size));
     window_->setWindowIcon(icon);
   } else if (property == "PixelsPerInch" || property == "TextHeight") {
     value.AsInt();  // designed at 96 dpi: Qt scales for other screens itself

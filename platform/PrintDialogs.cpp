@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "Dialogs.h"
 #include "Modal.h"
 #include "Printer.h"
 #include "QtText.h"
@@ -110,6 +111,7 @@ class TQtPrintDialog : public QPrintDialog {
     // printer to the system's default queue: put the selected printer back.
     Printer().SaveSettings(copy);
     TranslateQtTexts(*this);
+    UseFileIcons(*this);
     // Qt proposes a print.pdf of its own when the dialog opens on a print queue;
     // switching to a file should offer the file this run last used.
     if (copy.outputFormat() != QPrinter::PdfFormat)

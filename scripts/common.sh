@@ -13,12 +13,15 @@ ensure_packages() {
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+  # A colleague's apt may hold the lock for a while: wait for it.
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300 update -qq
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 }
 
 # Packages the program needs to build and run.
 BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n fonts-liberation libgl-dev)
+# Packages the Debian package's build, checks and installation add (./test --package).
+PACKAGE_PACKAGES=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils xvfb xdotool xauth)
 # Packages the tests, benchmarks and fuzz targets add.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth poppler-utils clang libclang-rt-14-dev)
 

@@ -3,9 +3,8 @@
 
 Usage: draw_pictures.py [OUTPUT_DIR]   (default: the resources folder above this script)
 
-Writes scrivora.ico; scrivora.png, scrivora-64.png and scrivora-128.png (the same icon for
-the desktop's icon theme); glyphs/NAME.bmp; and resources.qrc, the list of what the program
-embeds.
+Writes scrivora.ico; glyphs/NAME.bmp; and resources.qrc, the list of what the program
+embeds. The desktop's icon theme gets its own drawings, one per size (draw_icons.py).
 
 Every picture is drawn pixel by pixel below as rows of characters; the legends map each
 character to a colour. Only the standard library is used: the file formats are written here.
@@ -22,7 +21,6 @@ pixel of the bottom-left pixel's colour. The icon carries its own transparency m
 import pathlib
 import struct
 import sys
-import zlib
 
 # The standard 16-colour palette, in the index order of 4-bit device-independent bitmaps.
 PALETTE16 = [
@@ -162,27 +160,6 @@ def ico_bytes(img):
     directory = struct.pack('<HHH', 0, 1, 1)
     entry = struct.pack('<BBBBHHII', w, h, 16, 0, 1, 4, len(image), 6 + 16)
     return directory + entry + image
-
-
-def png_bytes(img, scale=1):
-    """A PNG file of img (transparent pixels clear), enlarged by scale without smoothing."""
-    raw = bytearray()
-    for row in img:
-        line = bytearray()
-        for rgb in row:
-            alpha = 0 if rgb == TRANSPARENT else 255
-            line += bytes((*rgb, alpha)) * scale
-        raw += (b'\0' + line) * scale
-
-    def chunk(kind, data):
-        return (struct.pack('>I', len(data)) + kind + data
-                + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    h, w = len(img) * scale, len(img[0]) * scale
-    return (b'\x89PNG\r\n\x1a\n'
-            + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0))
-            + chunk(b'IDAT', zlib.compress(bytes(raw), 9))
-            + chunk(b'IEND', b''))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -661,10 +638,6 @@ GLYPHS = [
 
 DISABLED_DRAWINGS = {'remplace': REMPLACE_CLEAR, 'suivant': SUIVANT_CLEAR}
 
-# Sizes of the icon exports for the desktop's icon theme.
-PNG_SCALES = (1, 2, 4)
-
-
 def qrc_text(names):
     """The resource collection listing the icon and every glyph, under the root prefix."""
     files = ['scrivora.ico'] + [f'glyphs/{name}.bmp' for name in names]
@@ -684,9 +657,6 @@ def main(argv):
     icon = picture(ICON)
     assert len(icon) == len(icon[0]) == 32
     (out / 'scrivora.ico').write_bytes(ico_bytes(icon))
-    for scale in PNG_SCALES:
-        suffix = '' if scale == 1 else f'-{32 * scale}'
-        (out / f'scrivora{suffix}.png').write_bytes(png_bytes(icon, scale))
     (out / 'resources.qrc').write_text(qrc_text(name for name, *_ in GLYPHS))
 
 

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The installed program as an ordinary user ("nobody" when run as root) with a
+# fresh home holding a Documents folder: the first save of a new document goes
+# to Documents, and after quitting the home holds that file and nothing else.
+#   tests/first_save.sh PROGRAM
+set -u
+program=$1
+command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
+home=$(mktemp -d)
+mkdir "$home/Documents"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R nobody "$home"
+  as_user=(runuser -u nobody --)
+fi
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
+export DISPLAY=:$number
+
+"${as_user[@]}" env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME \
+  HOME="$home" DISPLAY="$DISPLAY" "$program" 2>/dev/null &
+pid=$!
+wait_window() {  # wait_window TITLE-PATTERN: prints the window id
+  local w
+  for _ in $(seq 300); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+fail() { echo "FAIL: $*"; kill $pid 2>/dev/null; exit 1; }
+window=$(wait_window '^Scrivora \[ \]$') || fail "no window 'Scrivora [ ]'"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+menu_height=$(( HEIGHT - 333 ))
+# The save button (72,4) and the quit button (464,4), 25 x 25, on the toolbar.
+xdotool mousemove --window "$window" $((72 + 12)) $((menu_height + 16)) click 1
+dialog=$(wait_window '^Enregistrer un fichier') || fail "no save dialog"
+sleep 0.5
+xdotool type --window "$dialog" --delay 20 "premier"
+xdotool key --window "$dialog" Return
+for _ in $(seq 100); do [ -e "$home/Documents/premier.pas" ] && break; sleep 0.1; done
+[ -e "$home/Documents/premier.pas" ] || fail "the first save did not go to Documents: $(find "$home" -mindepth 1)"
+window=$(wait_window '^Scrivora \[') || fail "the main window went away"
+xdotool mousemove --window "$window" $((464 + 12)) $((menu_height + 16)) click 1
+for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the program is still running after the quit command"
+wait $pid
+left=$(cd "$home" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./Documents ./Documents/premier.pas " ] || { echo "FAIL: the home holds: $left"; exit 1; }
+echo "first save in Documents; nothing else in the home"

@@ -1,0 +1,239 @@
+// How the program lives on a desktop: file dialogs that never read a file to
+// show it, their start folder, and the names a screen reader announces.
+#include <QAbstractFileIconProvider>
+#include <QAccessible>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "EditFixture.h"
+#include "platform/PrintDialogs.h"
+
+using namespace platform;
+
+namespace {
+
+// Started as the program starts: French texts, no dialog state kept in the home.
+class ProgramStart : public ::testing::Environment {
+ public:
+  void SetUp() override { TApplication::Initialize(); }
+};
+const auto* const kProgramStart = ::testing::AddGlobalTestEnvironment(new ProgramStart);
+
+// Runs the event loop until `done` holds or 20 s pass.
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
+
+TEST(FileIcons, NameFilesByNameAndKindInFrench) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("Projet"));
+  struct Case { const char* name; const char* type; };
+  // A file's content never counts: the PDF below is empty and the text holds PDF bytes.
+  const Case cases[] = {{"Projet", "Dossier"},        {"unite.pas", "Code source Pascal"},
+                        {"liste.pdf", "Document PDF"}, {"notes.txt", "Document texte brut"},
+                        {"Programme.DPR", "Fichier DPR"}, {"LISEZMOI", "Fichier"}};
+  for (const Case& c : cases) {
+    const QString path = dir.path() + "/" + c.name;
+    if (!QFileInfo(path).isDir()) {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      if (QString(c.name).endsWith(".txt")) f.write("%PDF-1.4\n");
+    }
+    EXPECT_EQ(FileIcons().type(QFileInfo(path)), QString::fromUtf8(c.type)) << c.name;
+    EXPECT_FALSE(FileIcons().icon(QFileInfo(path)).isNull()) << c.name;
+  }
+}
+
+// Qt's own provider reads each file's first bytes to guess its type; on
+// /proc/kmsg (readable by root) that read never returns.
+TEST(FileIcons, OpenDialogListsProcWithoutBlocking) {
+  if (::access("/proc/kmsg", R_OK) != 0) GTEST_SKIP() << "/proc/kmsg is not readable here";
+  TOpenDialog open(nullptr);
+  open.InitialDir = "/proc";
+  QString kmsgType, sysType;
+  PushModalAnswer([&](QDialog& d) {
+    auto& dialog = static_cast<QFileDialog&>(d);
+    EXPECT_EQ(dialog.iconProvider(), &FileIcons());
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    EXPECT_TRUE(model && WaitFor([&] { return model->index("/proc/kmsg").isValid(); }));
+    if (model) {
+      kmsgType = model->type(model->index("/proc/kmsg"));
+      sysType = model->type(model->index("/proc/sys"));
+    }
+    return int(QDialog::Rejected);
+  });
+  EXPECT_FALSE(open.Execute());
+  EXPECT_EQ(kmsgType, "Fichier");
+  EXPECT_EQ(sysType, "Dossier");
+}
+
+// Qt writes sizes and dates in the system's locale, English where none is set.
+TEST(FileIcons, FileListSpeaksFrench) {
+  QTemporaryDir dir;
+  QFile file(dir.path() + "/unite.pas");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(663, 'a'));
+  file.close();
+  TOpenDialog open(nullptr);
+  open.InitialDir = U(dir.path()) + "/";
+  QStringList row;
+  PushModalAnswer([&](QDialog& d) {
+    auto& dialog = static_cast<QFileDialog&>(d);
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    QAbstractProxyModel* shown = dialog.proxyModel();
+    EXPECT_TRUE(files && shown && WaitFor([&] { return files->index(file.fileName()).isValid(); }));
+    if (files && shown)
+      for (int column = 0; column < 4; ++column)
+        row << shown->mapFromSource(files->index(file.fileName()).siblingAtColumn(column)).data().toString();
+    return int(QDialog::Rejected);
+  });
+  EXPECT_FALSE(open.Execute());
+  ASSERT_EQ(row.size(), 4);
+  EXPECT_EQ(row[1], "663 octets");
+  EXPECT_EQ(row[2], "Code source Pascal");
+  EXPECT_EQ(row[3], QLocale(QLocale::French).toString(QFileInfo(file).lastModified(), QLocale::ShortFormat));
+}
+
+// The output file's completer and its browse button use the same icons.
+TEST(FileIcons, PrintDialogOutputFileChooser) {
+  QTemporaryDir dir;
+  const QString chosen = dir.path() + "/liste.pdf";
+  bool browsed = false;
+  QString edited;
+  PushModalAnswer([&](QDialog& d) {
+    for (QFileSystemModel* model : d.findChildren<QFileSystemModel*>())
+      EXPECT_EQ(model->iconProvider(), &FileIcons());
+    // With a print queue the dialog may open on it: the file entry comes last.
+    if (auto* printers = d.findChild<QComboBox*>("printers"))
+      printers->setCurrentIndex(printers->count() - 1);
+    auto* browse = d.findChild<QAbstractButton*>("fileBrowser");
+    EXPECT_TRUE(browse && browse->isEnabled());
+    PushModalAnswer([&](QDialog& chooser) {
+      auto* files = qobject_cast<QFileDialog*>(&chooser);
+      EXPECT_NE(files, nullptr);
+      if (!files) return int(QDialog::Rejected);
+      EXPECT_EQ(files->iconProvider(), &FileIcons());
+      EXPECT_TRUE(files->testOption(QFileDialog::DontUseNativeDialog));
+      browsed = true;
+      files->selectFile(chosen);
+      return int(QDialog::Accepted);
+    });
+    if (browse) browse->click();
+    if (auto* edit = d.findChild<QLineEdit*>("filename")) edited = edit->text();
+    return int(QDialog::Rejected);
+  });
+  TPrintDialog print(nullptr);
+  EXPECT_FALSE(print.Execute());
+  EXPECT_TRUE(browsed);
+  EXPECT_EQ(edited, chosen);
+  EXPECT_EQ(PendingModalAnswers(), 0);
+  ClearModalAnswers();
+}
+
+// The start folder as an ordinary user sees it, in a child process with its own
+// HOME (and, under root, the identity of "nobody", who cannot write everywhere).
+std::string StartFolderAsUser(const std::string& programDir, const std::string& home) {
+  int out[2];
+  if (pipe(out) != 0) return "pipe failed";
+  pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(2);
+    const std::string folder = StartFolder(programDir);
+    if (write(out[1], folder.data(), folder.size()) < 0) _exit(3);
+    _exit(0);
+  }
+  close(out[1]);
+  std::string result;
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
+}
+
+TEST(StartFolder, ProgramDirWhenWritableElseDocumentsElseHome) {
+  QTemporaryDir root;
+  const std::string base = U(root.path());
+  const std::string program = base + "/programme/";
+  const std::string writable = base + "/copie/";
+  const std::string withDocuments = base + "/maison";
+  const std::string bare = base + "/nue";
+  for (const std::string& d : {program, writable, withDocuments + "/Documents", bare})
+    ASSERT_TRUE(QDir().mkpath(Q(d)));
+  for (const std::string& d : {base, program, withDocuments, withDocuments + "/Documents", bare})
+    ::chmod(d.c_str(), 0755);
+  ::chmod(program.c_str(), 0555);
+  ::chmod(writable.c_str(), 0777);
+
+  EXPECT_EQ(StartFolderAsUser(writable, withDocuments), writable);
+  EXPECT_EQ(StartFolderAsUser(program, withDocuments), withDocuments + "/Documents/");
+  EXPECT_EQ(StartFolderAsUser(program, bare), bare + "/");
+}
+
+// The icon theme's pictures: one per size, each of its size and drawn for it (a
+// picture blown up pixel by pixel repeats every pixel in 2 x 2 blocks).
+TEST(ThemeIcons, EverySizeIsItsOwnDrawing) {
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QString path = Q(TestDataPath("../../resources/icons/hicolor/")) +
+                         QString("%1x%1/apps/scrivora.png").arg(size);
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull()) << path.toStdString();
+    EXPECT_EQ(image.size(), QSize(size, size));
+    bool blocks = true;
+    for (int y = 0; y + 1 < size && blocks; y += 2)
+      for (int x = 0; x + 1 < size && blocks; x += 2)
+        blocks = image.pixel(x, y) == image.pixel(x + 1, y) && image.pixel(x, y) == image.pixel(x, y + 1);
+    EXPECT_FALSE(blocks) << size << " is a picture scaled up";
+  }
+  // The window's icon has the other sizes built in.
+  EXPECT_FALSE(QImage(":/icons/hicolor/256x256/apps/scrivora.png").isNull());
+}
+
+class AccessibleNamesTest : public EditWindowTest {};
+
+QString AccessibleName(QWidget* widget) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+TEST_F(AccessibleNamesTest, EveryControlOfTheMainWindowHasAName) {
+  const QList<QPushButton*> buttons = FrmEdit->PnlOutils->Widget()->findChildren<QPushButton*>();
+  EXPECT_EQ(buttons.size(), 13);
+  for (QPushButton* button : buttons) {
+    EXPECT_FALSE(button->toolTip().isEmpty());
+    EXPECT_EQ(AccessibleName(button), button->toolTip());
+  }
+  EXPECT_EQ(AccessibleName(Memo().Widget()), "Texte");
+  // The toolbar's panel holds the buttons: a container, not a label.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(FrmEdit->PnlOutils->Widget())->role(), QAccessible::Pane);
+
+  QWidget* pane = FrmEdit->PnlLignes->Widget();
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pane);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+  EXPECT_EQ(accessible->text(QAccessible::Name), "Nb lignes : 0");
+  Memo().SetText("un\r\ndeux\r\ntrois");
+  QApplication::processEvents();
+  EXPECT_EQ(AccessibleName(pane), Q(LineCountText()));
+  EXPECT_EQ(AccessibleName(pane), "Nb lignes : 3");
+}
+
+}  // namespace
