@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "Component.h"
-#include "search/FindOptions.h"
+#include "FindOptions.h"
 
 class QDialog;
 class QRect;

@@ -2,7 +2,7 @@
 // The search engine applied to an edit control.
 #include <string_view>
 
-#include "search/FindOptions.h"
+#include "platform/FindOptions.h"
 
 namespace platform {
 class TMemo;

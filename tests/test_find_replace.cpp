@@ -8,7 +8,7 @@
 #include "EditFixture.h"
 #include "MemoSupport.h"
 #include "platform/CodePage.h"
-#include "search/FindOptions.h"
+#include "platform/FindOptions.h"
 
 using namespace platform;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "search/FindInBuffer.h"
-#include "search/FindOptions.h"
+#include "platform/FindOptions.h"
 #include "search/WordBreakChars.h"
 
 namespace {
