@@ -10,7 +10,7 @@
 
 #include "Dialogs.h"
 #include "Form.h"
-#include "QtText.h"
+#include "Modal.h"
 
 namespace platform {
 
@@ -45,9 +45,37 @@ void TApplication::Initialize() {
 
 void TApplication::SetTitle(const std::string& title) { title_ = title; }
 
+// Forgets the session's answer when the user presses a key or a mouse button
+// in one of the forms. Lives as long as the main window.
+class TApplication::SessionWatch : public QObject {
+ public:
+  SessionWatch(TApplication& app, QWidget* mainWindow) : QObject(mainWindow), app_(app) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (app_.sessionAnswered_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && app_.IsFormWindow(widget->window())) app_.sessionAnswered_ = false;
+    }
+    return false;
+  }
+
+ private:
+  TApplication& app_;
+};
+
 void TApplication::Adopt(TForm* form) {
   forms_.emplace_back(form);
-  if (!mainForm_) mainForm_ = form;
+  if (mainForm_) return;
+  mainForm_ = form;
+  SetMainWindow(form->Widget());
+  qApp->installEventFilter(new SessionWatch(*this, form->Widget()));
+}
+
+bool TApplication::IsFormWindow(const QWidget* window) const {
+  for (const auto& form : forms_)
+    if (form->Widget() == window) return true;
+  return false;
 }
 
 void TApplication::CommitData(QSessionManager& manager) {
@@ -100,16 +128,9 @@ void TApplication::ShowException(const std::string& message) {
 void TApplication::DestroyForms() {
   while (!forms_.empty()) forms_.pop_back();
   mainForm_ = nullptr;
+  SetMainWindow(nullptr);
   terminated_ = false;
   sessionAnswered_ = false;
-}
-
-std::string ProgramFilePath() { return U(QCoreApplication::applicationFilePath()); }
-
-std::string ProgramFileName() {
-  std::string path = ProgramFilePath();
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace platform

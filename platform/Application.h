@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Program.h"
+
 class QSessionManager;
+class QWidget;
 
 namespace platform {
 
@@ -65,15 +68,18 @@ class TApplication {
   // The desktop session asks to end: runs the main window's close query and
   // remembers a yes, so that the session's closing of the windows does not ask
   // again. Returns false when the user refused (the session is then cancelled).
+  // A key or mouse press in any form afterwards forgets the answer: the user
+  // went on working, and the next close must ask again.
   bool AnswerSessionEnd();
-
-  // The user went on working after answering the session's request to end:
-  // the answer no longer holds.
-  void ForgetSessionAnswer() { sessionAnswered_ = false; }
+  // True when closing `form` needs no close query: it is the main window and
+  // the user said yes to the session's request to end.
+  bool SessionAnswered(const TForm& form) const { return sessionAnswered_ && &form == mainForm_; }
 
  private:
+  class SessionWatch;
   void Adopt(TForm* form);
   void CommitData(QSessionManager& manager);
+  bool IsFormWindow(const QWidget* window) const;
 
   std::string title_;
   TForm* mainForm_ = nullptr;
@@ -81,14 +87,9 @@ class TApplication {
   bool terminated_ = false;
   bool running_ = false;
   bool sessionAnswered_ = false;
-  friend class TForm;
 };
 
 // The single application object (created on first use).
 TApplication& Application();
-
-// The program file's full path, and its name without directory.
-std::string ProgramFilePath();
-std::string ProgramFileName();
 
 }  // namespace platform

@@ -31,10 +31,9 @@
 
 #include <array>
 
-#include "Application.h"
 #include "Error.h"
-#include "Form.h"
 #include "Modal.h"
+#include "Program.h"
 #include "QtText.h"
 
 namespace platform {

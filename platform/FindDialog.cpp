@@ -285,9 +285,6 @@ void TFindDialog::SetOptions(TFindOptions options) {
 
 bool TFindDialog::Execute() {
   QDialog* dialog = ui_->dialog;
-  // An owner whose window did not exist yet when this dialog was made.
-  if (!dialog->parentWidget() && Owner() && Owner()->Widget())
-    dialog->setParent(Owner()->Widget(), dialog->windowFlags());
   if (!dialog->isVisible()) {
     ShowProperties();
     // Not over the text it is to search: Qt would centre it on its window.

@@ -61,12 +61,6 @@ class FormEvents : public QObject {
       case QEvent::ToolTip:
         if (!form_->showHint_ && IsInForm(watched)) return true;
         break;
-      case QEvent::KeyPress:
-      case QEvent::MouseButtonPress:
-        // The user works on after a session's end was answered and then
-        // cancelled: the next close must ask again.
-        if (IsInForm(watched)) Application().ForgetSessionAnswer();
-        break;
       case QEvent::ShortcutOverride:
         if (form_->menu_ && IsInForm(watched)) {
           auto* key = static_cast<QKeyEvent*>(event);
@@ -392,10 +386,7 @@ bool TForm::CloseQuery() {
 
 bool TForm::QueryAndClose() {
   TApplication& app = Application();
-  // After the desktop session's request to end was answered, its closing of the
-  // windows must not ask the same question again.
-  bool answered = app.sessionAnswered_ && this == app.MainForm();
-  if (!answered && !CloseQuery()) return false;
+  if (!app.SessionAnswered(*this) && !CloseQuery()) return false;
   TCloseAction action = TCloseAction::caHide;
   if (onClose_ && !app.Guard([&] { onClose_(this, action); })) return false;
   if (action == TCloseAction::caNone) return false;

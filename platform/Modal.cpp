@@ -5,9 +5,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "Application.h"
-#include "Form.h"
-
 namespace platform {
 namespace {
 std::deque<TModalAnswer>& Answers() {
@@ -54,12 +51,20 @@ void ClearModalAnswers() {
   TheWatch().realAllowed = 0;
 }
 
+namespace {
+QPointer<QWidget>& MainWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+}  // namespace
+
 QWidget* DialogParent() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   if (QWidget* active = QApplication::activeWindow()) return active;
-  TForm* main = Application().MainForm();
-  return main ? main->Widget() : nullptr;
+  return MainWindow();
 }
+
+void SetMainWindow(QWidget* window) { MainWindow() = window; }
 
 int ExecModal(QDialog& dialog) {
   if (!Answers().empty()) {

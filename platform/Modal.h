@@ -25,6 +25,9 @@ void ClearModalAnswers();
 // The window a new dialog or box belongs to: the modal dialog on top, else the
 // active window, else the main window.
 QWidget* DialogParent();
+// Registers the main window (nullptr: none), which the application does for its
+// main form, so that this seam needs nothing above it.
+void SetMainWindow(QWidget* window);
 
 // Tells a test that a dialog went unanswered: it is still open after the
 // watch's deadline (it is then rejected, with any modal on top of it), or in

@@ -8,7 +8,6 @@
 #include "Error.h"
 #include "FindDialog.h"
 #include "FontDialog.h"
-#include "Form.h"
 #include "Memo.h"
 #include "Menus.h"
 #include "PrintDialogs.h"
