@@ -22,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include "CodePage.h"
 #include "Error.h"
 #include "Form.h"
 #include "QtText.h"
@@ -67,45 +66,14 @@ std::string CutText(std::string_view bytes) {
   return std::string(bytes.substr(0, TFindDialog::kMaxTextLength));
 }
 
-// True for the characters that break a line in pasted text.
-bool IsLineBreak(char32_t c) {
-  return c == u'\r' || c == u'\n' || c == 0x0085 || c == 0x2028 || c == 0x2029;
-}
-
-// `in` made fit for a one-line box of code-page text, with `cursor` moved along:
-// each character outside the code page (a surrogate pair being one) becomes '?',
-// as in the memo, and each line break (CR LF being one) a space.
-QString FitForBox(const QString& in, int& cursor) {
-  QString out;
-  out.reserve(in.size());
-  qsizetype newCursor = -1;
-  const qsizetype n = in.size();
-  for (qsizetype i = 0; i < n;) {
-    if (newCursor < 0 && i >= cursor) newCursor = out.size();
-    char32_t c = in[i].unicode();
-    qsizetype used = 1;
-    if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n') {
-      used = 2;
-    } else if (QChar::isHighSurrogate(c) && i + 1 < n && in[i + 1].isLowSurrogate()) {
-      c = QChar::surrogateToUcs4(static_cast<char16_t>(c), in[i + 1].unicode());
-      used = 2;
-    }
-    if (IsLineBreak(c)) out += u' ';
-    else out += IsInCodePage(c) ? QChar(static_cast<char16_t>(c)) : QChar(u'?');
-    i += used;
-  }
-  cursor = static_cast<int>(newCursor < 0 ? out.size() : newCursor);
-  return out;
-}
-
 // Rewrites an edit box as it is typed or pasted into, so that the box shows
 // exactly the bytes that will be searched or put in the text.
 class TCodePageValidator final : public QValidator {
  public:
   using QValidator::QValidator;
-  // Always accepts, after fitting `input` and `pos` with FitForBox.
+  // Always accepts, after fitting `input` and `pos`: a line break becomes a space.
   State validate(QString& input, int& pos) const override {
-    input = FitForBox(input, pos);
+    input = FitToCodePage(input, TBreaks::AsSpace, &pos);
     return Acceptable;
   }
 };

@@ -1,10 +1,56 @@
 #include "Font.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <cmath>
 
+#include "Error.h"
+#include "FormLoader.h"
 #include "QtText.h"
 
 namespace platform {
+
+const std::vector<TNamedColor>& BasicColors() {
+  static const std::vector<TNamedColor> colors = {
+      {"clBlack", "Noir", 0x000000},          {"clMaroon", "Bordeaux", 0x000080},
+      {"clGreen", "Vert", 0x008000},          {"clOlive", "Vert olive", 0x008080},
+      {"clNavy", "Bleu marine", 0x800000},    {"clPurple", "Pourpre", 0x800080},
+      {"clTeal", "Bleu sarcelle", 0x808000},  {"clGray", "Gris", 0x808080},
+      {"clSilver", "Argent", 0xC0C0C0},       {"clRed", "Rouge", 0x0000FF},
+      {"clLime", "Vert citron", 0x00FF00},    {"clYellow", "Jaune", 0x00FFFF},
+      {"clBlue", "Bleu", 0xFF0000},           {"clFuchsia", "Fuchsia", 0xFF00FF},
+      {"clAqua", "Cyan", 0xFFFF00},           {"clWhite", "Blanc", 0xFFFFFF},
+  };
+  return colors;
+}
+
+std::uint32_t ColorFromIdentifier(const std::string& identifier) {
+  if (identifier == "clWindowText") return 0;
+  for (const TNamedColor& c : BasicColors())
+    if (identifier == c.identifier) return c.value;
+  throw EError("Couleur inconnue : " + identifier);
+}
+
+void ShowTextColor(QWidget& widget, std::uint32_t color,
+                   std::initializer_list<QPalette::ColorRole> roles) {
+  QPalette palette = widget.palette();
+  const QPalette base = QApplication::palette(&widget);
+  for (QPalette::ColorRole role : roles)
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      palette.setColor(group, role, color == 0 ? base.color(group, role) : QColorFromBgr(color));
+  widget.setPalette(palette);
+}
+
+bool TFont::SetProperty(const std::string& property, const TValue& value) {
+  if (property == "Font.Name") SetName(value.AsString());
+  else if (property == "Font.Height") SetHeight(value.AsInt());
+  else if (property == "Font.Color") SetColor(ColorFromIdentifier(value.AsIdentifier()));
+  else if (property == "Font.Style") {
+    if (value.kind != TValue::Kind::Set || !value.items.empty()) throw EError("Style vide attendu");
+  } else return false;
+  return true;
+}
 
 void TFont::Assign(const TFont& source) {
   if (&source == this) return;
@@ -26,8 +72,6 @@ void TFont::SetHeight(int height) {
   points_ = std::abs(height) * 72.0 / kPixelsPerInch;
   Changed();
 }
-
-int TFont::Size() const { return static_cast<int>(std::lround(points_)); }
 
 void TFont::SetSize(int points) { SetPointSizeF(points); }
 

@@ -3,12 +3,19 @@
 // copies every attribute; the control that owns a font object follows it.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
+
+class QWidget;
 
 namespace platform {
+
+struct TValue;
 
 struct TFontStyles {
   bool bold = false;
@@ -23,6 +30,24 @@ inline QColor QColorFromBgr(std::uint32_t bgr) {
   return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                 static_cast<int>((bgr >> 16) & 0xFF));
 }
+
+// One of the 16 basic colours: its identifier in a form description, the name
+// the font dialog shows for it and its 0x00BBGGRR value.
+struct TNamedColor {
+  const char* identifier;
+  const char* name;
+  std::uint32_t value;
+};
+// The 16 basic colours, black first.
+const std::vector<TNamedColor>& BasicColors();
+// The value of a colour identifier of a form description: a basic colour's, or
+// clWindowText (0, the system's window text). Throws EError when unknown.
+std::uint32_t ColorFromIdentifier(const std::string& identifier);
+
+// Shows `color` in the `roles` of the widget's palette, in every colour group;
+// 0 shows the application palette's own colours there.
+void ShowTextColor(QWidget& widget, std::uint32_t color,
+                   std::initializer_list<QPalette::ColorRole> roles);
 
 class TFont {
  public:
@@ -42,9 +67,8 @@ class TFont {
   // it sets the size to the points that many pixels make at the designed resolution.
   int Height() const { return height_; }
   void SetHeight(int height);
-  // Size in points (rounded). Setting it keeps the points themselves, and the
-  // height becomes the nearest whole pixels at the designed resolution.
-  int Size() const;
+  // Sets the size in whole points, kept as they are; the height becomes the
+  // nearest whole pixels at the designed resolution.
   void SetSize(int points);
   TFontStyles Style() const { return style_; }
   void SetStyle(TFontStyles style);
@@ -67,6 +91,11 @@ class TFont {
   std::function<void()> OnChange;
 
   bool SameAttributes(const TFont& other) const;
+
+  // Applies a Font.Name, Font.Height, Font.Color or Font.Style setting of a form
+  // description (Font.Style takes only the empty set); returns false for any
+  // other property. Throws EError on a value it does not take.
+  bool SetProperty(const std::string& property, const TValue& value);
 
  private:
   void Changed();

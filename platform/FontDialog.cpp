@@ -20,44 +20,14 @@
 
 namespace platform {
 
-const std::vector<TFontDialog::TNamedColor>& TFontDialog::BasicColors() {
-  static const std::vector<TNamedColor> colors = {
-      {"Noir", 0x000000},        {"Bordeaux", 0x000080},      {"Vert", 0x008000},
-      {"Vert olive", 0x008080},  {"Bleu marine", 0x800000},   {"Pourpre", 0x800080},
-      {"Bleu sarcelle", 0x808000}, {"Gris", 0x808080},        {"Argent", 0xC0C0C0},
-      {"Rouge", 0x0000FF},       {"Vert citron", 0x00FF00},   {"Jaune", 0x00FFFF},
-      {"Bleu", 0xFF0000},        {"Fuchsia", 0xFF00FF},       {"Cyan", 0xFFFF00},
-      {"Blanc", 0xFFFFFF},
-  };
-  return colors;
-}
-
-std::uint32_t TFontDialog::ColorFromName(const std::string& identifier) {
-  static const std::vector<std::pair<std::string, std::uint32_t>> names = {
-      {"clWindowText", 0x000000}, {"clBlack", 0x000000}, {"clMaroon", 0x000080},
-      {"clGreen", 0x008000},      {"clOlive", 0x008080}, {"clNavy", 0x800000},
-      {"clPurple", 0x800080},     {"clTeal", 0x808000},  {"clGray", 0x808080},
-      {"clSilver", 0xC0C0C0},     {"clRed", 0x0000FF},   {"clLime", 0x00FF00},
-      {"clYellow", 0x00FFFF},     {"clBlue", 0xFF0000},  {"clFuchsia", 0xFF00FF},
-      {"clAqua", 0xFFFF00},       {"clWhite", 0xFFFFFF},
-  };
-  for (auto& [name, value] : names)
-    if (name == identifier) return value;
-  throw EError("Couleur inconnue : " + identifier);
-}
-
 TFontDialog::TFontDialog(TForm* owner) : TComponent(owner) {
   font_.SetName("System");
   font_.SetHeight(-13);
 }
 
 void TFontDialog::SetProperty(const std::string& property, const TValue& value) {
-  if (property == "Font.Name") font_.SetName(value.AsString());
-  else if (property == "Font.Height") font_.SetHeight(value.AsInt());
-  else if (property == "Font.Color") font_.SetColor(ColorFromName(value.AsIdentifier()));
-  else if (property == "Font.Style") {
-    if (value.kind != TValue::Kind::Set || !value.items.empty()) throw EError("Style vide attendu");
-  } else if (property == "MinFontSize") minSize_ = value.AsInt();
+  if (font_.SetProperty(property, value)) return;
+  if (property == "MinFontSize") minSize_ = value.AsInt();
   else if (property == "MaxFontSize") maxSize_ = value.AsInt();
   else TComponent::SetProperty(property, value);
 }

@@ -17,16 +17,8 @@ class TFontDialog : public TComponent {
   // Runs the dialog modally; true when the user confirmed it.
   bool Execute();
 
+  // Font.*, MinFontSize, MaxFontSize.
   void SetProperty(const std::string& property, const TValue& value) override;
-
-  struct TNamedColor {
-    const char* name;
-    std::uint32_t value;  // 0x00BBGGRR
-  };
-  // The 16 basic colours the dialog offers.
-  static const std::vector<TNamedColor>& BasicColors();
-  // The colour value of an identifier such as clWindowText; throws when unknown.
-  static std::uint32_t ColorFromName(const std::string& identifier);
 
  private:
   TFont font_;

@@ -121,6 +121,7 @@ void TForm::CreateWindow(bool dialog) {
     window_ = main;
   }
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
+  font_.OnChange = [this] { ApplyFont(); };
   // Dialogs and boxes owned by the window take its font, like its controls.
   window_->setAttribute(Qt::WA_WindowPropagation);
   // One application-wide filter: it sees the window's events and the shortcut
@@ -239,19 +240,7 @@ void TForm::SetProperty(const std::string& property, const TValue& value) {
   } else if (property == "BorderStyle") {
     const std::string& b = value.AsIdentifier();
     if (b != "bsDialog" && b != "bsSizeable") throw EError("Bordure inconnue : " + b);
-  } else if (property == "Font.Name") {
-    QFont f = window_->font();
-    f.setFamily(Q(value.AsString()));
-    window_->setFont(f);
-  } else if (property == "Font.Height") {
-    QFont f = window_->font();
-    f.setPixelSize(std::abs(value.AsInt()));
-    window_->setFont(f);
-  } else if (property == "Font.Color") {
-    const std::string& c = value.AsIdentifier();
-    if (c != "clWindowText" && c != "clBlack") throw EError("Couleur inconnue : " + c);
-  } else if (property == "Font.Style") {
-    if (value.kind != TValue::Kind::Set || !value.items.empty()) throw EError("Style vide attendu");
+  } else if (font_.SetProperty(property, value)) {
   } else if (property == "ShowHint") showHint_ = value.AsBool();
   else if (property == "Menu") menuName_ = value.AsIdentifier();
   else if (property == "Icon") {
@@ -324,6 +313,13 @@ void TForm::AlignControls() {
       it->first->SetBounds(0, bottom, width, it->first->Height());
     }
   }
+}
+
+void TForm::ApplyFont() {
+  window_->setFont(font_.ToQFont());
+  // The system's colours stay untouched unless a description asks for another.
+  if (font_.Color() != 0 || window_->testAttribute(Qt::WA_SetPalette))
+    ShowTextColor(*window_, font_.Color(), {QPalette::WindowText, QPalette::ButtonText});
 }
 
 void TForm::Resized() {

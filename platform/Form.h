@@ -13,6 +13,7 @@
 
 #include "Component.h"
 #include "Error.h"
+#include "Font.h"
 
 class QMainWindow;
 class QWidget;
@@ -118,6 +119,8 @@ class TForm : public TControl {
   std::string Where(int line, const std::string& what) const;
   void Resized();
   void CenterOnScreen();
+  // Shows the form's font in its window, which its controls and boxes inherit.
+  void ApplyFont();
 
   std::string className_;
   std::string resource_;
@@ -126,6 +129,7 @@ class TForm : public TControl {
   TMainMenu* menu_ = nullptr;
   std::string menuName_;
   QSize designedClient_;
+  TFont font_;
   std::vector<std::unique_ptr<TComponent>> components_;
   std::map<std::string, std::function<void(TComponent*)>> fields_;
   std::map<std::string, THandler> handlers_;

@@ -31,42 +31,7 @@ namespace {
 // Tab stops every this many average character widths of the memo's font.
 constexpr int kTabStopChars = 8;
 
-constexpr char16_t kLineSeparator = 0x2028;
 constexpr char16_t kParagraphSeparator = 0x2029;
-constexpr char16_t kNextLine = 0x0085;
-
-// Text made fit for the document: characters outside the code page become '?'
-// (one per character, surrogate pairs included). For pasted and dropped text
-// (`Source::Clipboard`) every kind of line break also becomes '\n' and a NUL
-// ends the text; typed text keeps its control characters for the editor's keys.
-enum class Source { Keyboard, Clipboard };
-
-QString FitForDocument(const QString& in, Source source) {
-  QString out;
-  out.reserve(in.size());
-  const bool clipboard = source == Source::Clipboard;
-  const QChar* p = in.constData();
-  const QChar* end = p + in.size();
-  while (p < end) {
-    char32_t c = p->unicode();
-    ++p;
-    if (clipboard && c == 0) break;
-    if (clipboard && c == '\r') {
-      if (p < end && *p == u'\n') ++p;
-      out += u'\n';
-    } else if (clipboard && (c == '\n' || c == kLineSeparator || c == kParagraphSeparator ||
-                             c == kNextLine)) {
-      out += u'\n';
-    } else {
-      if (QChar::isHighSurrogate(c) && p < end && p->isLowSurrogate()) {
-        c = QChar::surrogateToUcs4(static_cast<char16_t>(c), p->unicode());
-        ++p;
-      }
-      out += IsInCodePage(c) ? QChar(static_cast<char16_t>(c)) : QChar(u'?');
-    }
-  }
-  return out;
-}
 
 // Appends the bytes of n document characters, one byte per UTF-16 unit so that
 // byte positions and document positions stay in step.
@@ -190,7 +155,7 @@ class MemoEditor : public QPlainTextEdit {
     }
     const QString text = e->text();
     if (!text.isEmpty()) {
-      const QString fit = FitForDocument(text, Source::Keyboard);
+      const QString fit = FitToCodePage(text, TBreaks::Keep);
       if (fit != text) {
         QKeyEvent mapped(e->type(), e->key(), e->modifiers(), fit, e->isAutoRepeat(),
                          static_cast<ushort>(e->count()));
@@ -204,7 +169,7 @@ class MemoEditor : public QPlainTextEdit {
 
   void inputMethodEvent(QInputMethodEvent* e) override {
     auto batch = Batch();
-    const QString fit = FitForDocument(e->commitString(), Source::Keyboard);
+    const QString fit = FitToCodePage(e->commitString(), TBreaks::Keep);
     if (fit == e->commitString()) {
       QPlainTextEdit::inputMethodEvent(e);
       return;
@@ -222,7 +187,7 @@ class MemoEditor : public QPlainTextEdit {
   // Paste and drop: the plain text only, made fit for the document; no text, no change.
   void insertFromMimeData(const QMimeData* source) override {
     if (source == nullptr || !source->hasText()) return;
-    const QString fit = FitForDocument(source->text(), Source::Clipboard);
+    const QString fit = FitToCodePage(source->text(), TBreaks::AsNewline);
     if (fit.isEmpty()) return;
     QMimeData plain;
     plain.setText(fit);
@@ -759,15 +724,7 @@ void TMemo::ApplyFont() {
   QFont font = font_->ToQFont();
   editor_->setFont(font);
   editor_->setTabStopDistance(kTabStopChars * QFontMetricsF(font).averageCharWidth());
-  // Colour 0 is the system's window text: the application palette's own.
-  QPalette palette = editor_->palette();
-  const QPalette base = QApplication::palette(editor_);
-  const std::uint32_t c = font_->Color();
-  const QColor rgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                   static_cast<int>((c >> 16) & 0xFF));
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, QPalette::Text, c == 0 ? base.color(group, QPalette::Text) : rgb);
-  editor_->setPalette(palette);
+  ShowTextColor(*editor_, font_->Color(), {QPalette::Text});
   state_->linesValid = false;
 }
 
@@ -790,13 +747,7 @@ void TMemo::SetProperty(const std::string& property, const TValue& value) {
     ~Restore() { --s.silent; }
   } restore{*state_};
 
-  if (property == "Font.Name") {
-    font_->SetName(value.AsString());
-  } else if (property == "Font.Height") {
-    font_->SetHeight(value.AsInt());
-  } else if (property == "Font.Color") {
-    RequireIdentifier(property, value, "clWindowText", "clBlack");
-    font_->SetColor(0);
+  if (font_->SetProperty(property, value)) {
   } else if (property == "ParentFont") {
     if (value.AsBool()) BadValue(property, value);  // the memo always has its own font
   } else if (property == "HideSelection") {

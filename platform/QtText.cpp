@@ -1,5 +1,6 @@
 #include "QtText.h"
 
+#include <algorithm>
 #include <array>
 
 #include "CodePage.h"
@@ -18,6 +19,21 @@ const std::array<char16_t, 256>& CharTable() {
   return table;
 }
 
+// The code point at p (a surrogate pair being one), p moved past it.
+char32_t NextCodePoint(const QChar*& p, const QChar* end) {
+  char32_t c = p->unicode();
+  ++p;
+  if (QChar::isHighSurrogate(c) && p < end && p->isLowSurrogate()) {
+    c = QChar::surrogateToUcs4(static_cast<char16_t>(c), p->unicode());
+    ++p;
+  }
+  return c;
+}
+
+bool IsLineBreak(char32_t c) {
+  return c == u'\r' || c == u'\n' || c == 0x0085 || c == 0x2028 || c == 0x2029;
+}
+
 }  // namespace
 
 QString QFromBytes(std::string_view bytes) {
@@ -33,17 +49,32 @@ std::string BytesFromQ(const QString& text) {
   bytes.reserve(static_cast<std::size_t>(text.size()));
   const QChar* p = text.constData();
   const QChar* end = p + text.size();
-  while (p < end) {
-    char32_t c = p->unicode();
-    ++p;
-    // A surrogate pair is one character, hence one '?'.
-    if (QChar::isHighSurrogate(c) && p < end && p->isLowSurrogate()) {
-      c = QChar::surrogateToUcs4(static_cast<char16_t>(c), p->unicode());
-      ++p;
-    }
-    bytes += static_cast<char>(ByteFromCodePoint(c));
-  }
+  // A surrogate pair is one character, hence one '?'.
+  while (p < end) bytes += static_cast<char>(ByteFromCodePoint(NextCodePoint(p, end)));
   return bytes;
+}
+
+QString FitToCodePage(const QString& in, TBreaks breaks, int* cursor) {
+  QString out;
+  out.reserve(in.size());
+  const QChar* const begin = in.constData();
+  const QChar* const end = begin + in.size();
+  const QChar* const caret = cursor ? begin + std::clamp<qsizetype>(*cursor, 0, in.size()) : nullptr;
+  qsizetype newCursor = -1;
+  for (const QChar* p = begin; p < end;) {
+    if (caret && newCursor < 0 && p >= caret) newCursor = out.size();
+    char32_t c = NextCodePoint(p, end);
+    if (breaks != TBreaks::Keep && IsLineBreak(c)) {
+      if (c == u'\r' && p < end && *p == u'\n') ++p;
+      out += breaks == TBreaks::AsSpace ? u' ' : u'\n';
+    } else if (breaks == TBreaks::AsNewline && c == 0) {
+      break;
+    } else {
+      out += IsInCodePage(c) ? QChar(static_cast<char16_t>(c)) : QChar(u'?');
+    }
+  }
+  if (cursor) *cursor = static_cast<int>(newCursor < 0 ? out.size() : newCursor);
+  return out;
 }
 
 }  // namespace platform

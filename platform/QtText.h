@@ -16,4 +16,17 @@ inline std::string U(const QString& s) { return s.toUtf8().toStdString(); }
 QString QFromBytes(std::string_view bytes);
 std::string BytesFromQ(const QString& text);
 
+// How FitToCodePage treats line breaks (CR LF, CR, LF, U+0085, U+2028, U+2029).
+enum class TBreaks {
+  Keep,        // typed text: control characters are the editor's keys
+  AsNewline,   // pasted into the memo: each break one '\n', a NUL ends the text
+  AsSpace,     // a one-line box: each break one space
+};
+
+// `in` made fit for code-page text, typed or pasted: each character outside the
+// code page (a surrogate pair being one) becomes '?', and line breaks as
+// `breaks` says, CR LF counting as one. `cursor`, when given, is a position in
+// `in` and is moved to the same place in the result.
+QString FitToCodePage(const QString& in, TBreaks breaks, int* cursor = nullptr);
+
 }  // namespace platform
