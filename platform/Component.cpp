@@ -13,6 +13,23 @@ void UnknownProperty(const std::string& property) {
 
 void UnknownEvent(const std::string& event) { throw EError("Événement inconnu : " + event); }
 
+void BadValue(const std::string& property, const TValue& value) {
+  const std::string shown = value.kind == TValue::Kind::Integer ? std::to_string(value.number)
+                                                                : value.text;
+  throw EError("Valeur incorrecte pour la propriété " + property + " : " + shown);
+}
+
+bool Ignore(const std::vector<TIgnoredProperty>& ignored, const std::string& property,
+            const TValue& value) {
+  for (const TIgnoredProperty& entry : ignored) {
+    if (property != entry.name) continue;
+    if (entry.only == nullptr) value.AsInt();
+    else if (value.AsIdentifier() != entry.only) BadValue(property, value);
+    return true;
+  }
+  return false;
+}
+
 TComponent::TComponent(TForm* owner) : owner_(owner) {}
 TComponent::~TComponent() = default;
 
@@ -45,7 +62,6 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 bool TControl::Enabled() const { return widget_->isEnabled(); }
 void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
-bool TControl::Visible() const { return !widget_->isHidden(); }
 void TControl::SetVisible(bool visible) { widget_->setVisible(visible); }
 std::string TControl::Hint() const { return U(widget_->toolTip()); }
 void TControl::SetHint(const std::string& hint) { widget_->setToolTip(Q(hint)); }
@@ -61,17 +77,23 @@ void TControl::SetFocus() {
 bool TControl::Focused() const { return widget_->hasFocus(); }
 
 void TControl::SetProperty(const std::string& property, const TValue& value) {
-  if (property == "Left") SetLeft(value.AsInt());
-  else if (property == "Top") SetTop(value.AsInt());
-  else if (property == "Width") SetWidth(value.AsInt());
-  else if (property == "Height") SetHeight(value.AsInt());
-  else if (property == "Enabled") SetEnabled(value.AsBool());
-  else if (property == "Visible") SetVisible(value.AsBool());
-  else if (property == "Hint") SetHint(value.AsString());
-  else if (property == "TabStop")
-    widget_->setFocusPolicy(value.AsBool() ? Qt::StrongFocus : Qt::NoFocus);
-  else if (property == "TabOrder") value.AsInt();  // creation order already gives the tab order
-  else TComponent::SetProperty(property, value);
+  static const TPropertyTable<TControl> table{
+      {
+          {"Left", [](TControl& c, const TValue& v) { c.SetLeft(v.AsInt()); }},
+          {"Top", [](TControl& c, const TValue& v) { c.SetTop(v.AsInt()); }},
+          {"Width", [](TControl& c, const TValue& v) { c.SetWidth(v.AsInt()); }},
+          {"Height", [](TControl& c, const TValue& v) { c.SetHeight(v.AsInt()); }},
+          {"Enabled", [](TControl& c, const TValue& v) { c.SetEnabled(v.AsBool()); }},
+          {"Visible", [](TControl& c, const TValue& v) { c.SetVisible(v.AsBool()); }},
+          {"Hint", [](TControl& c, const TValue& v) { c.SetHint(v.AsString()); }},
+          {"TabStop", [](TControl& c, const TValue& v) {
+             c.widget_->setFocusPolicy(v.AsBool() ? Qt::StrongFocus : Qt::NoFocus);
+           }},
+      },
+      // The creation order already gives the tab order.
+      {{"TabOrder"}},
+  };
+  if (!table.Apply(*this, property, value)) TComponent::SetProperty(property, value);
 }
 
 void TControl::AddChild(TComponent* child) {

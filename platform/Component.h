@@ -3,6 +3,7 @@
 // settings from a stored form description (SetProperty) and raises named events
 // (BindEvent). Controls own one Qt widget each.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +67,6 @@ class TControl : public TComponent {
   void SetBounds(int left, int top, int width, int height);
   bool Enabled() const;
   void SetEnabled(bool enabled);
-  bool Visible() const;
   void SetVisible(bool visible);
   std::string Hint() const;
   void SetHint(const std::string& hint);
@@ -90,4 +90,35 @@ class TControl : public TComponent {
 // Throws EError("Propriété inconnue : NAME") for a property no class knows.
 [[noreturn]] void UnknownProperty(const std::string& property);
 [[noreturn]] void UnknownEvent(const std::string& event);
+// Throws EError("Valeur incorrecte pour la propriété NAME : VALUE").
+[[noreturn]] void BadValue(const std::string& property, const TValue& value);
+
+// A setting a class accepts and ignores: its value must be an integer, or, when
+// `only` is given, that identifier.
+struct TIgnoredProperty {
+  const char* name;
+  const char* only = nullptr;
+};
+
+// True when `ignored` names `property`, after checking its value.
+bool Ignore(const std::vector<TIgnoredProperty>& ignored, const std::string& property,
+            const TValue& value);
+
+// The settings one class takes from a form description: each name with what
+// applies it, and the names it accepts and ignores. A class's table lists only
+// its own; what it does not name goes on to its base class.
+template <class C>
+struct TPropertyTable {
+  std::map<std::string, void (*)(C& self, const TValue& value), std::less<>> setters;
+  std::vector<TIgnoredProperty> ignored;
+
+  // Applies `property` to `self`; false when the table does not name it.
+  bool Apply(C& self, const std::string& property, const TValue& value) const {
+    if (auto found = setters.find(property); found != setters.end()) {
+      found->second(self, value);
+      return true;
+    }
+    return Ignore(ignored, property, value);
+  }
+};
 }  // namespace platform

@@ -117,21 +117,25 @@ TAlignment TPanel::Alignment() const { return panel_->alignment; }
 int TPanel::BorderWidth() const { return panel_->borderWidth; }
 
 void TPanel::SetProperty(const std::string& property, const TValue& value) {
-  if (property == "Caption") SetCaption(value.AsString());
-  else if (property == "Align") {
-    TAlign align = AlignOf(value.AsIdentifier());
-    if (Owner()) Owner()->SetControlAlign(this, align);
-  } else if (property == "BevelOuter") panel_->outer = BevelFromName(value.AsIdentifier());
-  else if (property == "BevelInner") panel_->inner = BevelFromName(value.AsIdentifier());
-  else if (property == "BevelWidth") panel_->bevelWidth = value.AsInt();
-  else if (property == "BorderWidth") panel_->borderWidth = value.AsInt();
-  else if (property == "Alignment") {
-    const std::string& a = value.AsIdentifier();
-    if (a == "taLeftJustify") panel_->alignment = TAlignment::taLeftJustify;
-    else if (a == "taCenter") panel_->alignment = TAlignment::taCenter;
-    else if (a == "taRightJustify") panel_->alignment = TAlignment::taRightJustify;
-    else throw EError("Alignement inconnu : " + a);
-  } else TControl::SetProperty(property, value);
+  static const TPropertyTable<TPanel> table{{
+      {"Caption", [](TPanel& p, const TValue& v) { p.SetCaption(v.AsString()); }},
+      {"Align", [](TPanel& p, const TValue& v) {
+         TAlign align = AlignOf(v.AsIdentifier());
+         if (p.Owner()) p.Owner()->SetControlAlign(&p, align);
+       }},
+      {"BevelOuter", [](TPanel& p, const TValue& v) { p.panel_->outer = BevelFromName(v.AsIdentifier()); }},
+      {"BevelInner", [](TPanel& p, const TValue& v) { p.panel_->inner = BevelFromName(v.AsIdentifier()); }},
+      {"BevelWidth", [](TPanel& p, const TValue& v) { p.panel_->bevelWidth = v.AsInt(); }},
+      {"BorderWidth", [](TPanel& p, const TValue& v) { p.panel_->borderWidth = v.AsInt(); }},
+      {"Alignment", [](TPanel& p, const TValue& v) {
+         const std::string& a = v.AsIdentifier();
+         if (a == "taLeftJustify") p.panel_->alignment = TAlignment::taLeftJustify;
+         else if (a == "taCenter") p.panel_->alignment = TAlignment::taCenter;
+         else if (a == "taRightJustify") p.panel_->alignment = TAlignment::taRightJustify;
+         else throw EError("Alignement inconnu : " + a);
+       }},
+  }};
+  if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
 }
 
 std::vector<QPixmap> SplitGlyph(const std::string& resource, int count) {
@@ -164,24 +168,29 @@ void TBitBtn::Click() {
 }
 
 void TBitBtn::SetProperty(const std::string& property, const TValue& value) {
-  if (property == "Caption") SetCaption(value.AsString());
-  else if (property == "Glyph") glyph_ = value.AsString();
-  else if (property == "NumGlyphs") {
-    // A glyph strip holds one to four pictures (normal, disabled, pressed, down).
-    numGlyphs_ = value.AsInt();
-    if (numGlyphs_ < 1 || numGlyphs_ > 4) throw EError("Nombre d'images incorrect : " + std::to_string(numGlyphs_));
-  }
-  else if (property == "ModalResult") modalResult_ = value.AsInt();
-  else if (property == "Style") {
-    if (value.AsIdentifier() != "bsNew") throw EError("Style inconnu : " + value.text);
-  } else if (property == "Kind") {
-    if (value.AsIdentifier() != "bkCancel") throw EError("Genre inconnu : " + value.text);
-    cancel_ = true;
-    modalResult_ = 2;
-    SetCaption("Annuler");
-    if (glyph_.empty()) glyph_ = "annuler.bmp";
-    numGlyphs_ = 2;
-  } else TControl::SetProperty(property, value);
+  static const TPropertyTable<TBitBtn> table{{
+      {"Caption", [](TBitBtn& b, const TValue& v) { b.SetCaption(v.AsString()); }},
+      {"Glyph", [](TBitBtn& b, const TValue& v) { b.glyph_ = v.AsString(); }},
+      {"NumGlyphs", [](TBitBtn& b, const TValue& v) {
+         // A glyph strip holds one to four pictures (normal, disabled, pressed, down).
+         b.numGlyphs_ = v.AsInt();
+         if (b.numGlyphs_ < 1 || b.numGlyphs_ > 4)
+           throw EError("Nombre d'images incorrect : " + std::to_string(b.numGlyphs_));
+       }},
+      {"ModalResult", [](TBitBtn& b, const TValue& v) { b.modalResult_ = v.AsInt(); }},
+      {"Style", [](TBitBtn&, const TValue& v) {
+         if (v.AsIdentifier() != "bsNew") throw EError("Style inconnu : " + v.text);
+       }},
+      {"Kind", [](TBitBtn& b, const TValue& v) {
+         if (v.AsIdentifier() != "bkCancel") throw EError("Genre inconnu : " + v.text);
+         b.cancel_ = true;
+         b.modalResult_ = 2;
+         b.SetCaption("Annuler");
+         if (b.glyph_.empty()) b.glyph_ = "annuler.bmp";
+         b.numGlyphs_ = 2;
+       }},
+  }};
+  if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
 }
 
 void TBitBtn::BindEvent(const std::string& event, TNotifyEvent handler) {

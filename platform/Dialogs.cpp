@@ -281,12 +281,6 @@ void KeepNoDialogState() {
   });
 }
 
-TModalResult ResultOfButton(TMsgDlgBtn button) {
-  for (const ButtonInfo& info : kButtons)
-    if (info.button == button) return info.result;
-  return mrNone;
-}
-
 TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
                         int /*helpContext*/) {
   QString caption;
@@ -306,18 +300,19 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
 }
 
 void TFileDialog::SetProperty(const std::string& property, const TValue& value) {
-  if (property == "Title") Title = value.AsString();
-  else if (property == "DefaultExt") DefaultExt = value.AsString();
-  else if (property == "FileName") FileName = value.AsString();
-  else if (property == "InitialDir") InitialDir = value.AsString();
-  else if (property == "Filter") Filter = value.AsString();
-  else if (property == "Options") {
-    if (value.kind != TValue::Kind::Set) throw EError("Ensemble attendu");
-    for (const std::string& item : value.items) {
-      if (item == "ofHideReadOnly") HideReadOnly = true;
-      else throw EError("Option inconnue : " + item);
-    }
-  } else TComponent::SetProperty(property, value);
+  static const TPropertyTable<TFileDialog> table{{
+      {"Title", [](TFileDialog& d, const TValue& v) { d.Title = v.AsString(); }},
+      {"DefaultExt", [](TFileDialog& d, const TValue& v) { d.DefaultExt = v.AsString(); }},
+      {"FileName", [](TFileDialog& d, const TValue& v) { d.FileName = v.AsString(); }},
+      {"InitialDir", [](TFileDialog& d, const TValue& v) { d.InitialDir = v.AsString(); }},
+      {"Filter", [](TFileDialog& d, const TValue& v) { d.Filter = v.AsString(); }},
+      {"Options", [](TFileDialog&, const TValue& v) {
+         if (v.kind != TValue::Kind::Set) throw EError("Ensemble attendu");
+         for (const std::string& item : v.items)
+           if (item != "ofHideReadOnly") throw EError("Option inconnue : " + item);
+       }},
+  }};
+  if (!table.Apply(*this, property, value)) TComponent::SetProperty(property, value);
 }
 
 bool TFileDialog::Run(bool save) {

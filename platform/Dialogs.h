@@ -53,9 +53,6 @@ TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButton
 // "&OK" button.
 void ShowErrorBox(const std::string& caption, const std::string& text);
 
-// The result a message box answers for a button, for scripted replies in tests.
-TModalResult ResultOfButton(TMsgDlgBtn button);
-
 // Common settings of the open and save dialogs.
 class TFileDialog : public TComponent {
  public:
@@ -66,8 +63,9 @@ class TFileDialog : public TComponent {
   std::string FileName;
   std::string InitialDir;
   std::string Filter;  // "Description|pattern|Description|pattern"
-  bool HideReadOnly = false;
 
+  // Title, DefaultExt, FileName, InitialDir, Filter; Options takes
+  // ofHideReadOnly, which changes nothing: no read-only box is ever shown.
   void SetProperty(const std::string& property, const TValue& value) override;
 
  protected:

@@ -224,36 +224,42 @@ void TForm::ApplyProperties(const TFormNode& node, TComponent* component) {
 }
 
 void TForm::SetProperty(const std::string& property, const TValue& value) {
-  if (property == "Caption") SetCaption(value.AsString());
-  else if (property == "ClientWidth") designedClient_.setWidth(value.AsInt());
-  else if (property == "ClientHeight") designedClient_.setHeight(value.AsInt());
-  else if (property == "Left") window_->move(value.AsInt(), window_->y());
-  else if (property == "Top") window_->move(window_->x(), value.AsInt());
-  else if (property == "Width" || property == "Height") {
-    // The outer size is the frame's; the client size that follows is what counts.
-    value.AsInt();
-  } else if (property == "Position") {
-    const std::string& p = value.AsIdentifier();
-    if (p == "poScreenCenter") position_ = TPosition::poScreenCenter;
-    else if (p == "poDesigned") position_ = TPosition::poDesigned;
-    else throw EError("Position inconnue : " + p);
-  } else if (property == "BorderStyle") {
-    const std::string& b = value.AsIdentifier();
-    if (b != "bsDialog" && b != "bsSizeable") throw EError("Bordure inconnue : " + b);
-  } else if (font_.SetProperty(property, value)) {
-  } else if (property == "ShowHint") showHint_ = value.AsBool();
-  else if (property == "Menu") menuName_ = value.AsIdentifier();
-  else if (property == "Icon") {
-    QIcon icon(":/" + Q(value.AsString()));
-    // The desktop asks for other sizes too: the program's icon brings them.
-    const QIcon program = QGuiApplication::windowIcon();
-    const QList<QSize> own = icon.availableSizes();
-    for (const QSize& size : program.availableSizes())
-      if (!own.contains(size)) icon.addPixmap(program.pixmap(size));
-    window_->setWindowIcon(icon);
-  } else if (property == "PixelsPerInch" || property == "TextHeight") {
-    value.AsInt();  // designed at 96 dpi: Qt scales for other screens itself
-  } else TControl::SetProperty(property, value);
+  static const TPropertyTable<TForm> table{
+      {
+          {"Caption", [](TForm& f, const TValue& v) { f.SetCaption(v.AsString()); }},
+          {"ClientWidth", [](TForm& f, const TValue& v) { f.designedClient_.setWidth(v.AsInt()); }},
+          {"ClientHeight", [](TForm& f, const TValue& v) { f.designedClient_.setHeight(v.AsInt()); }},
+          {"Left", [](TForm& f, const TValue& v) { f.window_->move(v.AsInt(), f.window_->y()); }},
+          {"Top", [](TForm& f, const TValue& v) { f.window_->move(f.window_->x(), v.AsInt()); }},
+          {"Position", [](TForm& f, const TValue& v) {
+             const std::string& p = v.AsIdentifier();
+             if (p == "poScreenCenter") f.position_ = TPosition::poScreenCenter;
+             else if (p == "poDesigned") f.position_ = TPosition::poDesigned;
+             else throw EError("Position inconnue : " + p);
+           }},
+          // Read before the window is made (LoadDescription); checked here.
+          {"BorderStyle", [](TForm&, const TValue& v) {
+             const std::string& b = v.AsIdentifier();
+             if (b != "bsDialog" && b != "bsSizeable") throw EError("Bordure inconnue : " + b);
+           }},
+          {"ShowHint", [](TForm& f, const TValue& v) { f.showHint_ = v.AsBool(); }},
+          {"Menu", [](TForm& f, const TValue& v) { f.menuName_ = v.AsIdentifier(); }},
+          {"Icon", [](TForm& f, const TValue& v) {
+             QIcon icon(":/" + Q(v.AsString()));
+             // The desktop asks for other sizes too: the program's icon brings them.
+             const QIcon program = QGuiApplication::windowIcon();
+             const QList<QSize> own = icon.availableSizes();
+             for (const QSize& size : program.availableSizes())
+               if (!own.contains(size)) icon.addPixmap(program.pixmap(size));
+             f.window_->setWindowIcon(icon);
+           }},
+      },
+      // The outer size is the frame's: the client size is what counts. Designed
+      // at 96 dpi: Qt scales for other screens itself.
+      {{"Width"}, {"Height"}, {"PixelsPerInch"}, {"TextHeight"}},
+  };
+  if (!font_.SetProperty(property, value) && !table.Apply(*this, property, value))
+    TControl::SetProperty(property, value);
 }
 
 void TForm::BindEvent(const std::string& event, TNotifyEvent handler) {
@@ -352,8 +358,6 @@ void TForm::Show() {
   window_->raise();
   window_->activateWindow();
 }
-
-void TForm::Hide() { window_->hide(); }
 
 bool TForm::Showing() const { return window_->isVisible(); }
 

@@ -39,9 +39,6 @@ class TForm : public TControl {
  public:
   ~TForm() override;
 
-  // The client area: where the form's controls live (below the menu bar).
-  QWidget* ClientArea() const { return client_; }
-
   std::string Caption() const;
   void SetCaption(const std::string& caption);
   int ClientWidth() const;
@@ -50,7 +47,6 @@ class TForm : public TControl {
 
   // Shows the form (centred when its Position says so) without waiting.
   void Show();
-  void Hide();
   // Shows the form modally; returns its modal result (see TModalResult).
   int ShowModal();
   // Sets the modal result, which closes a modally shown form.
@@ -70,7 +66,6 @@ class TForm : public TControl {
   void SetControlAlign(TControl* control, TAlign align);
 
   TComponent* FindComponent(const std::string& name) const;
-  const std::vector<std::unique_ptr<TComponent>>& Components() const { return components_; }
 
   // Runs the close query (inside the guard: a failure refuses the close).
   bool CloseQuery();

@@ -42,18 +42,6 @@ void AppendBytes(std::string& out, const QChar* text, qsizetype n) {
   }
 }
 
-[[noreturn]] void BadValue(const std::string& property, const TValue& value) {
-  const std::string shown = value.kind == TValue::Kind::Integer ? std::to_string(value.number)
-                                                                : value.text;
-  throw EError("Valeur incorrecte pour la propriété " + property + " : " + shown);
-}
-
-void RequireIdentifier(const std::string& property, const TValue& value, const char* a,
-                       const char* b = nullptr) {
-  const std::string& id = value.AsIdentifier();
-  if (id != a && (b == nullptr || id != b)) BadValue(property, value);
-}
-
 }  // namespace
 
 // What the memo knows of its document beyond Qt: the text as bytes and the
@@ -747,34 +735,30 @@ void TMemo::SetProperty(const std::string& property, const TValue& value) {
     ~Restore() { --s.silent; }
   } restore{*state_};
 
-  if (font_->SetProperty(property, value)) {
-  } else if (property == "ParentFont") {
-    if (value.AsBool()) BadValue(property, value);  // the memo always has its own font
-  } else if (property == "HideSelection") {
-    SetHideSelection(value.AsBool());
-  } else if (property == "ScrollBars") {
-    RequireIdentifier(property, value, "ssVertical");
-  } else if (property == "WantTabs") {
-    editor_->setTabChangesFocus(!value.AsBool());
-  } else if (property == "WordWrap") {
-    editor_->setLineWrapMode(value.AsBool() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-  } else if (property == "WantReturns") {
-    editor_->wantReturns = value.AsBool();
-  } else if (property == "Align") {
-    RequireIdentifier(property, value, "alNone");
-  } else if (property == "Text") {
-    SetText(BytesFromQ(Q(value.AsString())));
-  } else if (property == "Lines") {
-    std::string text;
-    if (value.kind == TValue::Kind::Set) {
-      for (const std::string& line : value.items) text += BytesFromQ(Q(line)) + "\r\n";
-    } else {
-      text = BytesFromQ(Q(value.AsString()));
-    }
-    SetText(text);
-  } else {
+  static const TPropertyTable<TMemo> table{
+      {
+          {"HideSelection", [](TMemo& m, const TValue& v) { m.SetHideSelection(v.AsBool()); }},
+          {"WantTabs", [](TMemo& m, const TValue& v) { m.editor_->setTabChangesFocus(!v.AsBool()); }},
+          {"WordWrap", [](TMemo& m, const TValue& v) {
+             m.editor_->setLineWrapMode(v.AsBool() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+           }},
+          {"WantReturns", [](TMemo& m, const TValue& v) { m.editor_->wantReturns = v.AsBool(); }},
+          {"Text", [](TMemo& m, const TValue& v) { m.SetText(BytesFromQ(Q(v.AsString()))); }},
+          {"Lines", [](TMemo& m, const TValue& v) {
+             std::string text;
+             if (v.kind == TValue::Kind::Set) {
+               for (const std::string& line : v.items) text += BytesFromQ(Q(line)) + "\r\n";
+             } else {
+               text = BytesFromQ(Q(v.AsString()));
+             }
+             m.SetText(text);
+           }},
+      },
+      // The memo always has its own font, its vertical scroll bar and no alignment.
+      {{"ParentFont", "False"}, {"ScrollBars", "ssVertical"}, {"Align", "alNone"}},
+  };
+  if (!font_->SetProperty(property, value) && !table.Apply(*this, property, value))
     TControl::SetProperty(property, value);
-  }
 }
 
 void TMemo::BindEvent(const std::string& event, TNotifyEvent handler) {

@@ -37,13 +37,16 @@ std::string TMenuItem::ShortCutText() const {
 }
 
 void TMenuItem::SetProperty(const std::string& property, const TValue& value) {
-  if (property == "Caption") SetCaption(value.AsString());
-  else if (property == "Enabled") SetEnabled(value.AsBool());
-  else if (property == "ShortCut") {
-    QKeySequence sequence = QKeySequence::fromString(Q(value.AsString()), QKeySequence::PortableText);
-    if (sequence.isEmpty()) throw EError("Raccourci inconnu : " + value.AsString());
-    action_->setShortcut(sequence);
-  } else TComponent::SetProperty(property, value);
+  static const TPropertyTable<TMenuItem> table{{
+      {"Caption", [](TMenuItem& m, const TValue& v) { m.SetCaption(v.AsString()); }},
+      {"Enabled", [](TMenuItem& m, const TValue& v) { m.SetEnabled(v.AsBool()); }},
+      {"ShortCut", [](TMenuItem& m, const TValue& v) {
+         QKeySequence sequence = QKeySequence::fromString(Q(v.AsString()), QKeySequence::PortableText);
+         if (sequence.isEmpty()) throw EError("Raccourci inconnu : " + v.AsString());
+         m.action_->setShortcut(sequence);
+       }},
+  }};
+  if (!table.Apply(*this, property, value)) TComponent::SetProperty(property, value);
 }
 
 void TMenuItem::BindEvent(const std::string& event, TNotifyEvent handler) {

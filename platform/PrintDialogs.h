@@ -18,8 +18,6 @@ class TPrintDialog : public TComponent {
   bool Execute();
   int Copies() const { return copies_; }
   bool Collate() const { return collate_; }
-  void SetCopies(int copies) { copies_ = copies < 1 ? 1 : copies; }
-  void SetCollate(bool collate) { collate_ = collate; }
 
  private:
   int copies_ = 1;
