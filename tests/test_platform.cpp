@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -18,7 +19,9 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Form.h"
+#include "platform/FontDialog.h"
 #include "platform/FormLoader.h"
+#include "platform/Memo.h"
 #include "platform/Menus.h"
 #include "platform/Modal.h"
 #include "platform/QtText.h"
@@ -116,6 +119,9 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
       {"Left = 4", "NumGlyphs = 0", "Test.form:11: Nombre d'images incorrect : 0"},
       // Found missing only once the form is built: the line of its object.
       {"Left = 4", "Glyph = 'absent.bmp'", "Test.form:10: Image introuvable : absent.bmp"},
+      // Accepted and ignored, yet checked.
+      {"ClientWidth = 200", "Width = 'large'", "Test.form:3: Nombre attendu"},
+      {"Caption = 'Essai'", "Font.Color = clRouge", "Test.form:2: Couleur inconnue : clRouge"},
   };
   for (const Case& c : cases) {
     std::string text = kGoodForm;
@@ -127,6 +133,42 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
       ADD_FAILURE() << "no failure for " << c.with;
     } catch (const EError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+// Forms, memos and font dialogs read a font's settings alike: one vocabulary of
+// colours, shown where each one shows its text.
+TEST(FontSettings, OneColourVocabularyForEveryFont) {
+  TValue red;
+  red.kind = TValue::Kind::Identifier;
+  red.text = "clRed";
+  const QColor shownRed(255, 0, 0);
+
+  QTemporaryDir dir;
+  std::string text = kGoodForm;
+  text.insert(text.find("  Menu = Menu"), "  Font.Color = clRed\n");
+  TTestForm form(WriteForm(dir, text));
+  EXPECT_EQ(form.Widget()->palette().color(QPalette::WindowText), shownRed);
+  EXPECT_EQ(form.Btn->Widget()->palette().color(QPalette::ButtonText), shownRed);
+
+  TMemo memo(nullptr);
+  memo.SetProperty("Font.Color", red);
+  EXPECT_EQ(memo.Font().Color(), 0x0000FFu);
+  EXPECT_EQ(memo.Editor()->palette().color(QPalette::Inactive, QPalette::Text), shownRed);
+
+  TFontDialog dialog(nullptr);
+  dialog.SetProperty("Font.Color", red);
+  EXPECT_EQ(dialog.Font().Color(), 0x0000FFu);
+
+  TValue unknown = red;
+  unknown.text = "clRouge";
+  for (TComponent* c : {static_cast<TComponent*>(&memo), static_cast<TComponent*>(&dialog)}) {
+    try {
+      c->SetProperty("Font.Color", unknown);
+      ADD_FAILURE() << "clRouge accepted";
+    } catch (const EError& e) {
+      EXPECT_STREQ(e.what(), "Couleur inconnue : clRouge");
     }
   }
 }
