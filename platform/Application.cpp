@@ -45,17 +45,19 @@ void TApplication::Initialize() {
 
 void TApplication::SetTitle(const std::string& title) { title_ = title; }
 
-// Forgets the session's answer when the user presses a key or a mouse button
-// in one of the forms. Lives as long as the main window.
+// While the session's answer holds: forgets it at the user's next key or mouse
+// press in one of the forms. Installed only then, so that no other event pays
+// for it; a child of the main window, gone with it.
 class TApplication::SessionWatch : public QObject {
  public:
-  SessionWatch(TApplication& app, QWidget* mainWindow) : QObject(mainWindow), app_(app) {}
+  SessionWatch(TApplication& app, QWidget* mainWindow) : QObject(mainWindow), app_(app) {
+    qApp->installEventFilter(this);
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (app_.sessionAnswered_ &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
       auto* widget = qobject_cast<QWidget*>(watched);
-      if (widget && app_.IsFormWindow(widget->window())) app_.sessionAnswered_ = false;
+      if (widget && app_.IsFormWindow(widget->window())) app_.ForgetSessionAnswer();
     }
     return false;
   }
@@ -69,7 +71,6 @@ void TApplication::Adopt(TForm* form) {
   if (mainForm_) return;
   mainForm_ = form;
   SetMainWindow(form->Widget());
-  qApp->installEventFilter(new SessionWatch(*this, form->Widget()));
 }
 
 bool TApplication::IsFormWindow(const QWidget* window) const {
@@ -86,7 +87,17 @@ void TApplication::CommitData(QSessionManager& manager) {
 bool TApplication::AnswerSessionEnd() {
   if (!mainForm_) return true;
   sessionAnswered_ = mainForm_->CloseQuery();
+  if (sessionAnswered_ && !sessionWatch_) sessionWatch_ = new SessionWatch(*this, mainForm_->Widget());
   return sessionAnswered_;
+}
+
+void TApplication::ForgetSessionAnswer() {
+  sessionAnswered_ = false;
+  if (!sessionWatch_) return;
+  // Safe from inside the watch's own filter call.
+  qApp->removeEventFilter(sessionWatch_);
+  sessionWatch_->deleteLater();
+  sessionWatch_ = nullptr;
 }
 
 void TApplication::Run() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "Program.h"
 
 class QSessionManager;
@@ -79,6 +81,7 @@ class TApplication {
   class SessionWatch;
   void Adopt(TForm* form);
   void CommitData(QSessionManager& manager);
+  void ForgetSessionAnswer();
   bool IsFormWindow(const QWidget* window) const;
 
   std::string title_;
@@ -87,6 +90,7 @@ class TApplication {
   bool terminated_ = false;
   bool running_ = false;
   bool sessionAnswered_ = false;
+  QPointer<QObject> sessionWatch_;
 };
 
 // The single application object (created on first use).
