@@ -19,8 +19,8 @@ void BadValue(const std::string& property, const TValue& value) {
   throw EError("Valeur incorrecte pour la propriété " + property + " : " + shown);
 }
 
-bool Ignore(const std::vector<TIgnoredProperty>& ignored, const std::string& property,
-            const TValue& value) {
+bool IgnoreProperty(const std::vector<TIgnoredProperty>& ignored, const std::string& property,
+                    const TValue& value) {
   for (const TIgnoredProperty& entry : ignored) {
     if (property != entry.name) continue;
     if (entry.only == nullptr) value.AsInt();

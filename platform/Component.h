@@ -101,8 +101,8 @@ struct TIgnoredProperty {
 };
 
 // True when `ignored` names `property`, after checking its value.
-bool Ignore(const std::vector<TIgnoredProperty>& ignored, const std::string& property,
-            const TValue& value);
+bool IgnoreProperty(const std::vector<TIgnoredProperty>& ignored, const std::string& property,
+                    const TValue& value);
 
 // The settings one class takes from a form description: each name with what
 // applies it, and the names it accepts and ignores. A class's table lists only
@@ -118,7 +118,7 @@ struct TPropertyTable {
       found->second(self, value);
       return true;
     }
-    return Ignore(ignored, property, value);
+    return IgnoreProperty(ignored, property, value);
   }
 };
 }  // namespace platform

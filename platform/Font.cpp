@@ -101,19 +101,6 @@ QFont TFont::ToQFont() const {
   return font;
 }
 
-void TFont::FromQFont(const QFont& font) {
-  name_ = U(font.family());
-  if (font.pointSizeF() > 0) {
-    points_ = font.pointSizeF();
-    height_ = -static_cast<int>(std::lround(points_ * kPixelsPerInch / 72.0));
-  } else {
-    height_ = -font.pixelSize();
-    points_ = font.pixelSize() * 72.0 / kPixelsPerInch;
-  }
-  style_ = {font.bold(), font.italic(), font.underline(), font.strikeOut()};
-  Changed();
-}
-
 bool TFont::SameAttributes(const TFont& other) const {
   return name_ == other.name_ && height_ == other.height_ && points_ == other.points_ &&
          style_ == other.style_ && color_ == other.color_;

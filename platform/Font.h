@@ -78,9 +78,6 @@ class TFont {
 
   // The Qt font at the designed resolution (pixel size from Height).
   QFont ToQFont() const;
-  // Takes typeface, size and style from a Qt font: its points when it has a point
-  // size, its pixels at the designed resolution otherwise.
-  void FromQFont(const QFont& font);
   // The size in points as kept, for devices of another resolution: a size chosen
   // in points is printed in those points, not in the whole pixels shown at 96 ppi.
   double PointSizeF() const { return points_; }
