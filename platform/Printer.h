@@ -131,8 +131,8 @@ class TPrinter {
   void CheckIdle() const;
   // The device the job in progress paints, or the QPrinter when idle.
   QPagedPaintDevice& JobDevice() const;
-  // Ends the job; false when its PDF file was not wholly written.
-  bool Finish();
+  // Ends the job; 0, or the errno that kept its PDF file from being wholly written.
+  int Finish();
   // Posts what waited for the job, after the job's last events have run.
   void PostWaiting();
 
