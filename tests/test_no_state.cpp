@@ -101,7 +101,7 @@ void RunUntilKilled(const QString& work) {
     open.Execute();
   }
   WhenModal([](QWidget*) {
-    std::puts("open");
+    std::puts("second dialog open");
     std::fflush(stdout);
   });
   TOpenDialog open(nullptr);
@@ -130,9 +130,14 @@ TEST(NoStoredState, AKilledRunLeavesNothingOnDisk) {
   child.start(QCoreApplication::applicationFilePath(),
               {"--gtest_filter=NoStoredState.AKilledRunLeavesNothingOnDisk"});
   ASSERT_TRUE(child.waitForStarted());
-  while (!child.readAllStandardOutput().contains("open") && child.state() == QProcess::Running)
-    child.waitForReadyRead(20000);
-  ASSERT_EQ(child.state(), QProcess::Running) << "the second dialog never opened";
+  QByteArray output;
+  for (int wait = 0; wait < 300 && !output.contains("second dialog open") &&
+                     child.state() == QProcess::Running; ++wait) {
+    child.waitForReadyRead(100);
+    output += child.readAllStandardOutput();
+  }
+  ASSERT_TRUE(output.contains("second dialog open") && child.state() == QProcess::Running)
+      << "the second dialog never opened";
   child.kill();
   ASSERT_TRUE(child.waitForFinished());
   EXPECT_EQ(Contents(temp).join("\n").toStdString(), "");
