@@ -24,7 +24,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTreeView>
 
 #include <unistd.h>
@@ -268,17 +267,13 @@ void UseFileIcons(QWidget& dialog) {
 }
 
 void KeepNoDialogState() {
-  static QTemporaryDir* settings = nullptr;
-  if (settings || !qApp) return;
-  settings = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/scrivora-XXXXXX"));
-  if (!settings->isValid()) return;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings->path());
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings->path());
-  // Removed with Qt: the last dialog wrote its state before that.
-  QObject::connect(qApp, &QObject::destroyed, [] {
-    delete settings;
-    settings = nullptr;
-  });
+  // A folder under /dev/null can never be created (ENOTDIR, even for root), so
+  // Qt neither reads nor writes its settings, and a run that is killed leaves
+  // nothing behind either. Qt fails there silently: the dialogs only forget
+  // their history.
+  const QString nowhere = QStringLiteral("/dev/null/scrivora");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
 }
 
 TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,

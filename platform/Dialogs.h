@@ -104,8 +104,8 @@ QAbstractFileIconProvider& FileIcons();
 void UseFileIcons(QWidget& dialog);
 
 // Points Qt's user settings (where its file dialog keeps recent places, last
-// folder and view state) at a private folder removed at exit, so that nothing
-// is kept between runs. Call before the first dialog.
+// folder and view state) at a folder that cannot exist, so that nothing is read
+// or kept on disk, however the run ends. Call before the first dialog.
 void KeepNoDialogState();
 
 }  // namespace platform

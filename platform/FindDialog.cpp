@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -81,6 +82,11 @@ class TCodePageValidator final : public QValidator {
 QPushButton* AddButton(QVBoxLayout* column, const char* caption, const char* name) {
   auto* button = new QPushButton(QString::fromUtf8(caption));
   button->setObjectName(QString::fromUtf8(name));
+  // Two average characters of room each side of the caption: Qt's own width
+  // lets a long caption ("Remplacer tout") touch the button's edges.
+  const QFontMetrics metrics = button->fontMetrics();
+  const int room = metrics.horizontalAdvance(button->text().remove('&')) + 4 * metrics.averageCharWidth();
+  button->setMinimumWidth(std::max(button->sizeHint().width(), room));
   column->addWidget(button);
   return button;
 }

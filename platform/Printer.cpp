@@ -25,29 +25,36 @@ namespace {
 const char* const kPrinting = "Impression en cours";
 const char* const kBadPrinter = "Imprimante sélectionnée incorrecte";
 const char* const kDefaultPdfName = "scrivora.pdf";
-const std::string kCannotWrite = "Ne peut écrire le fichier ";
 
 // The print server's options of a job (pages per sheet, the job and driver
 // options of the dialog's "Propriétés"): Qt keeps them under this engine key,
 // which has no public name.
 const auto kPrintServerOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-// A job's PDF file that remembers a failed write: QFile forgets an error at its
-// next write, and the PDF engine ignores what its writes return.
+// A job's PDF file that remembers its first failed write and its cause: QFile
+// forgets an error at its next write, the PDF engine ignores what its writes
+// return, and QFile's own error codes do not tell a full disk from a file size
+// limit.
 class TJobFile : public QFile {
  public:
   using QFile::QFile;
-  bool WriteFailed() const { return writeFailed_; }
+  // The errno of the first failed write, 0 while none failed.
+  int WriteError() const { return writeError_; }
+  // Records a failure whose errno is still in `errno`.
+  void NoteFailure() {
+    if (!writeError_) writeError_ = errno ? errno : EIO;
+  }
 
  protected:
   qint64 writeData(const char* data, qint64 len) override {
+    errno = 0;
     const qint64 written = QFile::writeData(data, len);
-    if (written != len) writeFailed_ = true;
+    if (written != len) NoteFailure();
     return written;
   }
 
  private:
-  bool writeFailed_ = false;
+  int writeError_ = 0;
 };
 
 // The listing adds no margin of its own: the page is the device's printable
@@ -93,19 +100,26 @@ class TPdfJob {
   bool Open() { return file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
   QPdfWriter& Writer() { return writer_; }
   std::string Path() const { return U(file_.fileName()); }
-  // True once a write to the file failed.
-  bool WriteFailed() const { return file_.WriteFailed() || file_.error() != QFileDevice::NoError; }
-  // Writes out and closes the file; true when every byte of it was written.
+  // The errno of the first failed write to the file, 0 while none failed.
+  int WriteError() const {
+    if (file_.WriteError()) return file_.WriteError();
+    return file_.error() != QFileDevice::NoError ? EIO : 0;
+  }
+  // Writes out and closes the file; 0 when every byte of it was written, else
+  // the errno of the failure.
   // A file not wholly written is removed, as a failed save leaves none: a
   // truncated PDF would pass for the listing. A file that was there before the
   // job is gone all the same, emptied when the job opened it; a device such as
   // /dev/full is never a file of ours to remove.
-  bool Close() {
-    const bool flushed = file_.flush();
+  int Close() {
+    errno = 0;
+    if (!file_.flush()) file_.NoteFailure();
+    errno = 0;
     file_.close();  // reports a failure of its own, such as a delayed one of a network disk
-    const bool written = flushed && !file_.WriteFailed() && file_.error() == QFileDevice::NoError;
-    if (!written && QFileInfo(file_.fileName()).isFile()) QFile::remove(file_.fileName());
-    return written;
+    if (file_.error() != QFileDevice::NoError) file_.NoteFailure();
+    const int error = WriteError();
+    if (error && QFileInfo(file_.fileName()).isFile()) QFile::remove(file_.fileName());
+    return error;
   }
 
  private:
@@ -208,17 +222,18 @@ void TPrinter::NewPage() {
   if (!Printing()) return;
   JobDevice().newPage();
   // A full disk stops the job here rather than after every page is laid out.
-  if (pdfJob_ && pdfJob_->WriteFailed()) throw EError(kCannotWrite + pdfJob_->Path());
+  if (pdfJob_ && pdfJob_->WriteError())
+    throw EError(CannotWriteMessage(pdfJob_->Path(), pdfJob_->WriteError()));
   LetPendingEventsRun();
 }
 
 void TPrinter::EndDoc() {
   if (!Printing()) return;
   const std::string path = pdfJob_ ? pdfJob_->Path() : std::string();
-  const bool written = Finish();
+  const int error = Finish();
   LetPendingEventsRun();
   PostWaiting();
-  if (!written) throw EError(kCannotWrite + path);
+  if (error) throw EError(CannotWriteMessage(path, error));
 }
 
 void TPrinter::Abort() {
@@ -230,12 +245,12 @@ void TPrinter::Abort() {
   PostWaiting();
 }
 
-bool TPrinter::Finish() {
+int TPrinter::Finish() {
   canvas_->Detach();
   std::unique_ptr<QPainter> painter = std::move(painter_);
   if (painter->isActive()) painter->end();
   const std::unique_ptr<TPdfJob> pdfJob = std::move(pdfJob_);
-  return !pdfJob || pdfJob->Close();
+  return pdfJob ? pdfJob->Close() : 0;
 }
 
 QPagedPaintDevice& TPrinter::JobDevice() const {

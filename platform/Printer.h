@@ -74,12 +74,12 @@ class TPrinter {
   // EError("Imprimante sélectionnée incorrecte") when the printer cannot be opened.
   void BeginDoc();
   // Ends the page in progress, lets pending events run, begins the next page.
-  // Throws EError("Ne peut écrire le fichier %s"), the job still open for the
-  // caller to abort, once a write to a PDF file has failed.
+  // Throws EError(CannotWriteMessage), the job still open for the caller to
+  // abort, once a write to a PDF file has failed.
   void NewPage();
   // Ends the last page and the job, which goes to the print queue or the file,
-  // then lets pending events run. Throws EError("Ne peut écrire le fichier %s"),
-  // the job ended all the same, when any of a PDF file's bytes could not be written.
+  // then lets pending events run. Throws EError(CannotWriteMessage), the job
+  // ended all the same, when any of a PDF file's bytes could not be written.
   void EndDoc();
   // Ends a job that a failure interrupted, so the next job starts afresh; the
   // pages already produced are not withdrawn. Does nothing when no job is open.
@@ -131,8 +131,8 @@ class TPrinter {
   void CheckIdle() const;
   // The device the job in progress paints, or the QPrinter when idle.
   QPagedPaintDevice& JobDevice() const;
-  // Ends the job; false when its PDF file was not wholly written.
-  bool Finish();
+  // Ends the job; 0, or the errno that kept its PDF file from being wholly written.
+  int Finish();
   // Posts what waited for the job, after the job's last events have run.
   void PostWaiting();
 

@@ -15,8 +15,8 @@ class TPrinter;
 // new page. Pages come out last first when the printer is set to reverse order.
 // Throws EError("Impression en cours") while a job is open and
 // EError("Imprimante sélectionnée incorrecte") when the printer cannot be
-// opened, and EError("Ne peut écrire le fichier %s") when the PDF file could
-// not be wholly written; any failure after the job started aborts the job and
-// is rethrown.
+// opened, and EError("Ne peut écrire le fichier %s", with " : espace disque
+// insuffisant" when space ran out) when the PDF file could not be wholly
+// written; any failure after the job started aborts the job and is rethrown.
 void PrintListing(platform::TPrinter& printer, const platform::TFont& font,
                   const std::vector<std::string>& lines, int copies, bool collate);

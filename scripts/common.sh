@@ -13,7 +13,7 @@ ensure_packages() {
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  # A colleague's apt may hold the lock for a while: wait for it.
+  # Another apt run may hold the lock for a while: wait for it.
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300 update -qq
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 }

@@ -90,7 +90,9 @@ TEST_F(EditWindowTest, FontSettingsFollowTheirChoices) {
     EXPECT_EQ(Family(*PrinterFont), c.printer);
     EXPECT_FALSE(DocModified);
     // A chosen font belongs to its setting alone.
-    if (EditorFont.OwnsFont() && PrinterFont.OwnsFont()) EXPECT_NE(EditorFont.Get(), PrinterFont.Get());
+    if (EditorFont.OwnsFont() && PrinterFont.OwnsFont()) {
+      EXPECT_NE(EditorFont.Get(), PrinterFont.Get());
+    }
     EXPECT_NE(EditorFont.Get(), &FrmConfig->FontDialog->Font());
     EXPECT_NE(PrinterFont.Get(), &FrmConfig->FontDialog->Font());
   }

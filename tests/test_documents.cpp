@@ -175,7 +175,9 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
       EXPECT_EQ(errors[0].back(), '.');
     }
     // The focus step ends every command but one that failed.
-    if (row.command != Command::Close) EXPECT_EQ(Memo().Focused(), !expectsError);
+    if (row.command != Command::Close) {
+      EXPECT_EQ(Memo().Focused(), !expectsError);
+    }
   }
   chmod(Path("lecture.pas").c_str(), 0644);
 }

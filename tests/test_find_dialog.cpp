@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +193,18 @@ TEST_F(FindDialogTest, StartsEmptyDownwardsWithFrenchCaptions) {
   EXPECT_TRUE(labels.contains("Rechercher :"));
   EXPECT_TRUE(labels.contains("Remplacer par :"));
   EXPECT_EQ(form->FindDialog->Dialog()->findChild<QLineEdit*>("ReplaceEdit"), nullptr);
+}
+
+TEST_F(FindDialogTest, ButtonCaptionsHaveRoomInsideTheirButtons) {
+  for (TFindDialog* d : {static_cast<TFindDialog*>(form->FindDialog),
+                         static_cast<TFindDialog*>(form->ReplaceDialog)}) {
+    d->Execute();
+    for (QPushButton* b : d->Dialog()->findChildren<QPushButton*>()) {
+      const QFontMetrics metrics = b->fontMetrics();
+      const int gap = (b->width() - metrics.horizontalAdvance(b->text().remove('&'))) / 2;
+      EXPECT_GE(gap, metrics.averageCharWidth() + 2) << b->text().toStdString();
+    }
+  }
 }
 
 TEST_F(FindDialogTest, SearchButtonsWaitForAFindTextAndEnterFindsNext) {

@@ -5,9 +5,11 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "EditFixture.h"
@@ -83,6 +85,62 @@ TEST(NoStoredState, EveryDialogLeavesTheHomeUnchanged) {
 
   // Qt's settings live elsewhere for the run, and the home holds nothing new.
   EXPECT_FALSE(QSettings(QSettings::UserScope, "QtProject").fileName().startsWith(home));
+  EXPECT_EQ(Contents(home).join("\n").toStdString(), "");
+}
+
+// Run again as a child of the test below: a file dialog accepted (Qt stores its
+// state as it closes), then a second one left open until the child is killed.
+constexpr char kChildVariable[] = "SCRIVORA_KILLED_CHILD";
+
+void RunUntilKilled(const QString& work) {
+  TApplication::Initialize();
+  {
+    TOpenDialog open(nullptr);
+    open.InitialDir = U(work) + "/";
+    ChooseInFileDialog(work + "/texte.pas");
+    open.Execute();
+  }
+  WhenModal([](QWidget*) {
+    std::puts("second dialog open");
+    std::fflush(stdout);
+  });
+  TOpenDialog open(nullptr);
+  open.InitialDir = U(work) + "/";
+  open.Execute();
+}
+
+TEST(NoStoredState, AKilledRunLeavesNothingOnDisk) {
+  if (qEnvironmentVariableIsSet(kChildVariable)) {
+    RunUntilKilled(qEnvironmentVariable(kChildVariable));
+    return;
+  }
+  QTemporaryDir work;
+  QFile(work.path() + "/texte.pas").open(QIODevice::WriteOnly);
+  const QString home = work.path() + "/home", temp = work.path() + "/tmp";
+  ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(temp));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kChildVariable, work.path());
+  env.insert("HOME", home);
+  env.insert("TMPDIR", temp);
+  env.insert("XDG_RUNTIME_DIR", work.path());  // else Qt makes one in TMPDIR
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) env.remove(name);
+  QProcess child;
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=NoStoredState.AKilledRunLeavesNothingOnDisk"});
+  ASSERT_TRUE(child.waitForStarted());
+  QByteArray output;
+  for (int wait = 0; wait < 300 && !output.contains("second dialog open") &&
+                     child.state() == QProcess::Running; ++wait) {
+    child.waitForReadyRead(100);
+    output += child.readAllStandardOutput();
+  }
+  ASSERT_TRUE(output.contains("second dialog open") && child.state() == QProcess::Running)
+      << "the second dialog never opened";
+  child.kill();
+  ASSERT_TRUE(child.waitForFinished());
+  EXPECT_EQ(Contents(temp).join("\n").toStdString(), "");
   EXPECT_EQ(Contents(home).join("\n").toStdString(), "");
 }
 

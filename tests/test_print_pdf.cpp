@@ -354,9 +354,10 @@ TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
     std::string message;
   };
   const std::string missing = Path("missing/folder/x.pdf").toStdString();
+  const std::string kFullDevice = "Ne peut écrire le fichier /dev/full : espace disque insuffisant";
   for (const TCase& c : {TCase{missing, 1, "Imprimante sélectionnée incorrecte"},
-                         TCase{"/dev/full", 1, "Ne peut écrire le fichier /dev/full"},
-                         TCase{"/dev/full", 3000, "Ne peut écrire le fichier /dev/full"}}) {
+                         TCase{"/dev/full", 1, kFullDevice},
+                         TCase{"/dev/full", 3000, kFullDevice}}) {
     SCOPED_TRACE(testing::Message() << c.path << ", " << c.lines << " lines");
     if (c.path == "/dev/full" && !QFile::exists("/dev/full")) continue;  // not a Linux device tree
     Printer().SetOutputFileName(c.path);
@@ -408,7 +409,7 @@ TEST_F(PrintPdf, AListingThatCannotBeWrittenLeavesNoFile) {
       TFileSizeLimit limit(16 * 1024);
       message = MessageOf([&] { PrintListing(Printer(), font_, lines, 1, true); });
     }
-    EXPECT_EQ(message, "Ne peut écrire le fichier " + path.toStdString());
+    EXPECT_EQ(message, "Ne peut écrire le fichier " + path.toStdString() + " : espace disque insuffisant");
     EXPECT_FALSE(Printer().Printing());
     EXPECT_FALSE(QFile::exists(path));
   }

@@ -19,6 +19,7 @@
 namespace {
 
 using platform::EError;
+using platform::IsOutOfSpace;
 
 constexpr int kMaxSymlinkHops = 40;  // the kernel's own limit before ELOOP
 
@@ -71,12 +72,8 @@ class RemoveUnlessKept {
   throw EError("Ne peut créer le fichier " + path);
 }
 
-bool IsOutOfSpace(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
 [[noreturn]] void FailWrite(const std::string& path, int error) {
-  if (IsOutOfSpace(error))
-    throw EError("Ne peut écrire le fichier " + path + " : espace disque insuffisant");
-  throw EError("Ne peut écrire le fichier " + path);
+  throw EError(platform::CannotWriteMessage(path, error));
 }
 
 // The folder part of `path` with its final '/', or "" for a bare name.
