@@ -110,7 +110,7 @@ bool IgnoreProperty(const std::vector<TIgnoredProperty>& ignored, const std::str
 template <class C>
 struct TPropertyTable {
   std::map<std::string, void (*)(C& self, const TValue& value), std::less<>> setters;
-  std::vector<TIgnoredProperty> ignored;
+  std::vector<TIgnoredProperty> ignored = {};
 
   // Applies `property` to `self`; false when the table does not name it.
   bool Apply(C& self, const std::string& property, const TValue& value) const {
