@@ -17,6 +17,13 @@
 
 using namespace platform;
 
+namespace platform {
+void PrintTo(const TFontStyles& s, std::ostream* os) {
+  *os << (s.bold ? "bold " : "") << (s.italic ? "italic " : "") << (s.underline ? "underlined " : "")
+      << (s.strikeOut ? "struck " : "") << "style";
+}
+}  // namespace platform
+
 namespace {
 
 // Confirms the next font dialog with a typeface and size, or cancels it after
@@ -321,7 +328,10 @@ TEST_F(EditWindowTest, RealFontDialogAnswersEnterAndEscape) {
   for (const Target& t : targets)
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
       const bool confirms = key != Qt::Key_Escape;
-      SCOPED_TRACE(testing::Message() << QTest::toString(key) << " in the " << t.name);
+      SCOPED_TRACE(testing::Message() << (key == Qt::Key_Return  ? "Enter"
+                                          : key == Qt::Key_Enter ? "keypad Enter"
+                                                                 : "Escape")
+                                      << " in the " << t.name);
       TFont& working = FrmConfig->FontDialog->Font();
       working.SetName("Liberation Sans");
       working.SetSize(10);
