@@ -183,10 +183,10 @@ QComboBox& Colours(QDialog& d) { return *d.findChild<QComboBox*>("colorBox"); }
 QListView& ChooserList(QDialog& d, int which) {
   return *Chooser(d).findChildren<QListView*>().at(which);
 }
-QLineEdit& SizeField(QDialog& d) {
+QLineEdit* SizeField(QDialog& d) {
   for (QLineEdit* e : Chooser(d).findChildren<QLineEdit*>())
-    if (!e->isReadOnly() && e->objectName() != "qt_fontDialog_sampleEdit") return *e;
-  throw std::runtime_error("no size field");
+    if (!e->isReadOnly() && e->objectName() != "qt_fontDialog_sampleEdit") return e;
+  return nullptr;
 }
 std::string SelectedRow(QListView& list) { return list.currentIndex().data().toString().toStdString(); }
 
@@ -318,7 +318,7 @@ TEST_F(EditWindowTest, RealFontDialogAnswersEnterAndEscape) {
   const Target targets[] = {
       {"family list", [](QDialog& d) { return &ChooserList(d, 0); }},
       {"face list", [](QDialog& d) { return &ChooserList(d, 1); }},
-      {"size field", [](QDialog& d) { return &SizeField(d); }},
+      {"size field", [](QDialog& d) { return static_cast<QWidget*>(SizeField(d)); }},
       {"size list", [](QDialog& d) { return &ChooserList(d, 2); }},
       {"effect box", [](QDialog& d) { return Chooser(d).findChild<QCheckBox*>(); }},
       {"writing system", [](QDialog& d) { return Chooser(d).findChild<QComboBox*>(); }},
@@ -340,9 +340,11 @@ TEST_F(EditWindowTest, RealFontDialogAnswersEnterAndEscape) {
         auto& d = *static_cast<QDialog*>(modal);
         Colours(d).setCurrentIndex(Colours(d).findText("Vert citron"));
         // Typed as the user does: a click in the field, the old size replaced.
-        QTest::mouseClick(&SizeField(d), Qt::LeftButton);
-        QTest::keyClick(&SizeField(d), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(&SizeField(d), "12");
+        QLineEdit* size = SizeField(d);
+        ASSERT_NE(size, nullptr);
+        QTest::mouseClick(size, Qt::LeftButton);
+        QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(size, "12");
         QWidget* target = t.widget(d);
         ASSERT_NE(target, nullptr);
         target->setFocus();
