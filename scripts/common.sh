@@ -23,6 +23,6 @@ BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n fon
 # Packages the Debian package's build, checks and installation add (./test --package).
 PACKAGE_PACKAGES=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils xvfb xdotool)
 # Packages the tests, benchmarks and fuzz targets add.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool poppler-utils clang libclang-rt-14-dev)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra xvfb xdotool poppler-utils clang libclang-rt-14-dev)
 
 jobs_count() { nproc 2>/dev/null || echo 2; }

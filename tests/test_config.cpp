@@ -1,6 +1,8 @@
 // The configuration dialog: the two font settings and when the editor takes
 // its font, with scripted answers to the font dialog.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -14,6 +16,13 @@
 #include "platform/Printer.h"
 
 using namespace platform;
+
+namespace platform {
+void PrintTo(const TFontStyles& s, std::ostream* os) {
+  *os << (s.bold ? "bold " : "") << (s.italic ? "italic " : "") << (s.underline ? "underlined " : "")
+      << (s.strikeOut ? "struck " : "") << "style";
+}
+}  // namespace platform
 
 namespace {
 
@@ -172,6 +181,26 @@ TBitBtn* PrinterButton() { return FrmConfig->CmdPFont; }
 
 QFontDialog& Chooser(QDialog& d) { return *d.findChild<QFontDialog*>("fontChooser"); }
 QComboBox& Colours(QDialog& d) { return *d.findChild<QComboBox*>("colorBox"); }
+// The chooser's lists: 0 families, 1 faces, 2 sizes.
+QListView& ChooserList(QDialog& d, int which) {
+  return *Chooser(d).findChildren<QListView*>().at(which);
+}
+QLineEdit* SizeField(QDialog& d) {
+  for (QLineEdit* e : Chooser(d).findChildren<QLineEdit*>())
+    if (!e->isReadOnly() && e->objectName() != "qt_fontDialog_sampleEdit") return e;
+  return nullptr;
+}
+std::string SelectedRow(QListView& list) { return list.currentIndex().data().toString().toStdString(); }
+
+// Clicks the row of `list` that reads `text`, as the user does.
+void ClickRow(QListView& list, const char* text) {
+  const QModelIndexList found = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole,
+                                                    QString(text), 1, Qt::MatchExactly);
+  ASSERT_FALSE(found.isEmpty()) << text;
+  list.scrollTo(found.first());
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(found.first()).center());
+  ASSERT_EQ(SelectedRow(list), text);
+}
 
 void PressOk(QDialog& d) {
   for (QPushButton* b : d.findChildren<QPushButton*>())
@@ -223,39 +252,115 @@ TEST_F(EditWindowTest, RealFontDialogsOpenOnTheFontInUse) {
   EXPECT_EQ(Memo().Font().Height(), -13);
 }
 
-// Enter confirms and Escape cancels the whole dialog, from the chooser's lists as
-// from the colour row; nothing is left open.
-TEST_F(EditWindowTest, RealFontDialogAnswersEnterAndEscape) {
-  enum Target { FamilyList, ColourBox };
+// The face selected is the one closest to the font's style; clicking another
+// typeface keeps the look chosen last (the nearest one where the family lacks
+// it), never the family's first face; the choice is selected again on reopening.
+TEST_F(EditWindowTest, RealFontDialogSelectsTheClosestFace) {
   struct Case {
-    Qt::Key key;
-    Target target;
-    bool confirmed;
+    const char* name;
+    const char* family;  // the working font
+    TFontStyles style;
+    const char* opened;  // face selected on opening
+    const char* face;    // face clicked then, if any
+    const char* other;   // typeface clicked then
+    const char* selected;
+    TFontStyles result;    // after OK
+    const char* reopened;  // face selected when the dialog opens on the result
   };
-  for (const Case& c : {Case{Qt::Key_Return, FamilyList, true}, Case{Qt::Key_Escape, FamilyList, false},
-                        Case{Qt::Key_Return, ColourBox, true}, Case{Qt::Key_Escape, ColourBox, false}}) {
-    SCOPED_TRACE(testing::Message() << (c.key == Qt::Key_Return ? "Enter" : "Escape") << " in the "
-                                    << (c.target == FamilyList ? "family list" : "colour box"));
+  const Case cases[] = {
+      {"a typeface without Regular", "Liberation Sans", {}, "Regular", nullptr, "DejaVu Sans", "Book",
+       {}, "Book"},
+      {"bold italic becomes bold oblique", "Liberation Sans", {}, "Regular", "Bold Italic",
+       "DejaVu Sans", "Bold Oblique", {.bold = true, .italic = true}, "Bold Oblique"},
+      {"oblique becomes italic", "DejaVu Sans", {.italic = true}, "Oblique", nullptr,
+       "Liberation Serif", "Italic", {.italic = true}, "Italic"},
+      {"a light face, the nearest weight", "DejaVu Sans", {}, "Book", "ExtraLight", "Liberation Sans",
+       "Regular", {}, "Regular"},
+      {"condensed stays condensed", "DejaVu Sans", {.bold = true}, "Bold", "Condensed Bold",
+       "DejaVu Serif", "Condensed Bold", {.bold = true}, "Bold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TFont& working = FrmConfig->FontDialog->Font();
-    working.SetName("Liberation Sans");
-    working.SetColor(0);
+    working.SetName(c.family);
+    working.SetSize(10);
+    working.SetStyle(c.style);
     WhenModal([&c](QWidget* modal) {
       auto& d = *static_cast<QDialog*>(modal);
-      Colours(d).setCurrentIndex(Colours(d).findText("Vert citron"));
-      QWidget* target = c.target == ColourBox ? static_cast<QWidget*>(&Colours(d))
-                                              : Chooser(d).findChildren<QListView*>().value(0);
-      ASSERT_NE(target, nullptr);
-      target->setFocus();
-      QTest::keyClick(target, c.key);
-      QApplication::processEvents();
-      if (d.isVisible()) {
-        ADD_FAILURE() << "the dialog is still open";
-        d.reject();
-      }
+      QListView& faces = ChooserList(d, 1);
+      EXPECT_EQ(SelectedRow(faces), c.opened);
+      if (c.face) ClickRow(faces, c.face);
+      ClickRow(ChooserList(d, 0), c.other);
+      EXPECT_EQ(SelectedRow(faces), c.selected);
+      EXPECT_EQ(Chooser(d).currentFont().styleName().toStdString(), c.selected);
+      PressOk(d);
     });
-    EXPECT_EQ(FrmConfig->FontDialog->Execute(), c.confirmed);
-    EXPECT_EQ(working.Color(), c.confirmed ? 0x00FF00u : 0u);
+    ASSERT_TRUE(FrmConfig->FontDialog->Execute());
+    EXPECT_EQ(working.Name(), c.other);
+    EXPECT_EQ(working.Style(), c.result);
+    EXPECT_EQ(working.Size(), 10);
+
+    WhenModal([&c](QWidget* modal) {
+      auto& d = *static_cast<QDialog*>(modal);
+      EXPECT_EQ(SelectedRow(ChooserList(d, 1)), c.reopened);
+      PressOk(d);
+    });
+    ASSERT_TRUE(FrmConfig->FontDialog->Execute());
+    EXPECT_EQ(working.Style(), c.result) << "OK without a change";
   }
+}
+
+// Enter confirms and Escape cancels the whole dialog at one press, from every
+// field; a size typed before Enter is taken. Nothing is left open.
+TEST_F(EditWindowTest, RealFontDialogAnswersEnterAndEscape) {
+  struct Target {
+    const char* name;
+    std::function<QWidget*(QDialog&)> widget;
+  };
+  const Target targets[] = {
+      {"family list", [](QDialog& d) { return &ChooserList(d, 0); }},
+      {"face list", [](QDialog& d) { return &ChooserList(d, 1); }},
+      {"size field", [](QDialog& d) { return static_cast<QWidget*>(SizeField(d)); }},
+      {"size list", [](QDialog& d) { return &ChooserList(d, 2); }},
+      {"effect box", [](QDialog& d) { return Chooser(d).findChild<QCheckBox*>(); }},
+      {"writing system", [](QDialog& d) { return Chooser(d).findChild<QComboBox*>(); }},
+      {"sample", [](QDialog& d) { return Chooser(d).findChild<QLineEdit*>("qt_fontDialog_sampleEdit"); }},
+      {"colour box", [](QDialog& d) { return &Colours(d); }},
+  };
+  for (const Target& t : targets)
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+      const bool confirms = key != Qt::Key_Escape;
+      SCOPED_TRACE(testing::Message() << (key == Qt::Key_Return  ? "Enter"
+                                          : key == Qt::Key_Enter ? "keypad Enter"
+                                                                 : "Escape")
+                                      << " in the " << t.name);
+      TFont& working = FrmConfig->FontDialog->Font();
+      working.SetName("Liberation Sans");
+      working.SetSize(10);
+      working.SetColor(0);
+      WhenModal([&t, key](QWidget* modal) {
+        auto& d = *static_cast<QDialog*>(modal);
+        Colours(d).setCurrentIndex(Colours(d).findText("Vert citron"));
+        // Typed as the user does: a click in the field, the old size replaced.
+        QLineEdit* size = SizeField(d);
+        ASSERT_NE(size, nullptr);
+        QTest::mouseClick(size, Qt::LeftButton);
+        QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(size, "12");
+        QWidget* target = t.widget(d);
+        ASSERT_NE(target, nullptr);
+        target->setFocus();
+        QTest::keyClick(target, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QApplication::processEvents();
+        if (d.isVisible()) {
+          ADD_FAILURE() << "the dialog is still open";
+          d.reject();
+        }
+      });
+      EXPECT_EQ(FrmConfig->FontDialog->Execute(), confirms);
+      EXPECT_EQ(working.Color(), confirms ? 0x00FF00u : 0u);
+      EXPECT_EQ(working.Size(), confirms ? 12 : 10);
+    }
 }
 
 // Colours chosen in the Police dialogs reach what the user sees: the editor's
