@@ -1,5 +1,6 @@
 // The configuration dialog: the two font settings and when the editor takes
 // its font, with scripted answers to the font dialog.
+#include <cmath>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -298,7 +299,7 @@ TEST_F(EditWindowTest, RealFontDialogSelectsTheClosestFace) {
     ASSERT_TRUE(FrmConfig->FontDialog->Execute());
     EXPECT_EQ(working.Name(), c.other);
     EXPECT_EQ(working.Style(), c.result);
-    EXPECT_EQ(working.Size(), 10);
+    EXPECT_EQ(std::lround(working.PointSizeF()), 10);
 
     WhenModal([&c](QWidget* modal) {
       auto& d = *static_cast<QDialog*>(modal);
@@ -359,7 +360,7 @@ TEST_F(EditWindowTest, RealFontDialogAnswersEnterAndEscape) {
       });
       EXPECT_EQ(FrmConfig->FontDialog->Execute(), confirms);
       EXPECT_EQ(working.Color(), confirms ? 0x00FF00u : 0u);
-      EXPECT_EQ(working.Size(), confirms ? 12 : 10);
+      EXPECT_EQ(std::lround(working.PointSizeF()), confirms ? 12 : 10);
     }
 }
 
