@@ -9,9 +9,10 @@
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   QApplication::setDesktopFileName("scrivora");
-  // The form's 32 x 32 picture, and the icon theme's drawings for the other sizes.
+  // The form's 32 x 32 picture, and the icon theme's drawings for the sizes a
+  // window shows (the desktop takes larger ones from the theme).
   QIcon icon(":/scrivora.ico");
-  for (int size : {16, 22, 24, 48, 64, 128, 256})
+  for (int size : {16, 22, 24, 48, 64})
     icon.addFile(QString(":/icons/hicolor/%1x%1/apps/scrivora.png").arg(size), QSize(size, size));
   QApplication::setWindowIcon(icon);
   platform::TApplication::Initialize();

@@ -203,8 +203,9 @@ TEST(ThemeIcons, EverySizeIsItsOwnDrawing) {
         blocks = image.pixel(x, y) == image.pixel(x + 1, y) && image.pixel(x, y) == image.pixel(x, y + 1);
     EXPECT_FALSE(blocks) << size << " is a picture scaled up";
   }
-  // The window's icon has the other sizes built in.
-  EXPECT_FALSE(QImage(":/icons/hicolor/256x256/apps/scrivora.png").isNull());
+  // The window's icon has the sizes a window shows built in.
+  for (int size : {16, 22, 24, 48, 64})
+    EXPECT_EQ(QImage(QString(":/icons/hicolor/%1x%1/apps/scrivora.png").arg(size)).size(), QSize(size, size));
 }
 
 class AccessibleNamesTest : public EditWindowTest {};
