@@ -30,7 +30,7 @@ sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@" </dev/null; }
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+ensure_packages $(mode_packages package)
 
 out=$PWD/build-package
 rm -rf "$out"
