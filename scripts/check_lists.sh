@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # The package lists of scripts/common.sh against what each way of checking runs: a
-# plain ./test installs nothing that only the fuzz targets use, and every tool the
-# suite starts comes from a package its list names (or one that such a package
-# depends on), so that a fresh Debian 12 gets it. The tools are looked up where
-# Debian puts them, whatever else is on PATH.
+# plain ./test installs nothing that only the fuzz targets use, and every tool a run
+# starts comes from a package its list names (or one that such a package depends
+# on), so that a fresh Debian 12 gets it. The tools are looked up where Debian puts
+# them, whatever else is on PATH.
+#   scripts/check_lists.sh [plain|package]   (after that run installed its packages)
 set -u
+mode=${1:-plain}
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-plain=" $(mode_packages plain) "
-for pkg in "${FUZZ_PACKAGES[@]}"; do
-  case "$plain" in *" $pkg "*) fail "a plain ./test installs $pkg, which only --fuzz uses" ;; esac
-done
+list=" $(mode_packages "$mode") " || { echo "unknown mode $mode"; exit 2; }
+if [ "$mode" != package ]; then
+  for pkg in "${FUZZ_PACKAGES[@]}"; do
+    case "$list" in *" $pkg "*) fail "a $mode ./test installs $pkg, which only --fuzz uses" ;; esac
+  done
+fi
 
 # provided_by TOOL: the package that holds Debian's copy of TOOL.
 provided_by() {
@@ -32,11 +36,18 @@ named() {
   return 1
 }
 
-# The tools that the plain suite starts (smoke test, print checks, picture check).
-for tool in Xvfb xdotool pdftotext python3 rsvg-convert; do
-  pkg=$(provided_by "$tool") || { fail "$tool is not installed after ./test installed its packages"; continue; }
-  named "$plain" "$pkg" || fail "$tool comes from $pkg, which the plain list does not name"
+case "$mode" in
+  # The suite: smoke test, print checks, picture check.
+  plain|sanitize) tools=(Xvfb xdotool pdftotext python3 rsvg-convert) ;;
+  # The package's build and checks, and the installed program's smoke test.
+  package) tools=(dpkg-buildpackage dpkg-source dh fakeroot lintian appstreamcli
+                  desktop-file-validate fc-match Xvfb xdotool) ;;
+  *) echo "no tools listed for $mode"; exit 2 ;;
+esac
+for tool in "${tools[@]}"; do
+  pkg=$(provided_by "$tool") || { fail "$tool is not installed after its run installed its packages"; continue; }
+  named "$list" "$pkg" || fail "$tool comes from $pkg, which the $mode list does not name"
 done
 
-[ "$failed" -eq 0 ] && echo "the package lists name what the suite runs"
+[ "$failed" -eq 0 ] && echo "the $mode list names what its run starts"
 exit "$failed"

@@ -28,8 +28,9 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extr
                poppler-utils python3 librsvg2-bin)
 # The libFuzzer targets (./test --fuzz): clang and its fuzzer and sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# The Debian package's build, checks and installation (./test --package).
-PACKAGE_PACKAGES=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils xvfb xdotool)
+# The Debian package's build, checks and installation (./test --package); fontconfig for
+# fc-match, which tells the face Qt's dialogs get.
+PACKAGE_PACKAGES=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils fontconfig xvfb xdotool)
 
 # mode_packages MODE: the packages that ./test MODE (plain, sanitize, fuzz, package) uses.
 mode_packages() {

@@ -47,6 +47,7 @@ sudo=()
 apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@" </dev/null; }
 
 ensure_packages $(mode_packages package)
+step "package list" scripts/check_lists.sh package
 
 out=$PWD/build-package
 # Named as the source package's folder is, since the source tarball takes its name.
