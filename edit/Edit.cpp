@@ -289,7 +289,7 @@ void TFrmEdit::CmdCollerClick(TComponent*) {
 std::string AboutText() {
   return "   Scrivora v1.001   \r"
          "      \xC2\xA9 2026 L'\xC3\xA9quipe Scrivora\r"
-         "        \xC3\x89" "crire \xC3\xA0 l'\xC3\xA9quipe : contact@scrivora.example";
+         "        Logiciel libre sous licence MIT";
 }
 
 void TFrmEdit::CmdAboutClick(TComponent*) {

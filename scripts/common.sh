@@ -1,4 +1,4 @@
-# Shared by ./run and ./test: installs the Debian packages that are missing.
+# Shared by ./run, ./test and scripts/package.sh: installs the Debian packages that are missing.
 # Usage: ensure_packages NAME...
 ensure_packages() {
   local missing=()
@@ -18,11 +18,28 @@ ensure_packages() {
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 }
 
-# Packages the program needs to build and run.
+# Each list names what one way of building or checking runs, so that a machine gets
+# only what the command it runs uses.
+# The program: build and run (./run).
 BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n fonts-liberation libgl-dev)
-# Packages the Debian package's build, checks and installation add (./test --package).
-PACKAGE_PACKAGES=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils xvfb xdotool)
-# Packages the tests, benchmarks and fuzz targets add.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra xvfb xdotool poppler-utils clang libclang-rt-14-dev)
+# The suite (./test, ./test --sanitize): GoogleTest, the benchmarks, the real window under
+# Xvfb, PDF text for the print checks, and the picture generators (python3, rsvg-convert).
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra xvfb xdotool
+               poppler-utils python3 librsvg2-bin)
+# The libFuzzer targets (./test --fuzz): clang and its fuzzer and sanitizer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The Debian package's build, checks and installation (./test --package); fontconfig for
+# fc-match, which tells the face Qt's dialogs get.
+PACKAGE_PACKAGES=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils fontconfig xvfb xdotool)
+
+# mode_packages MODE: the packages that ./test MODE (plain, sanitize, fuzz, package) uses.
+mode_packages() {
+  case "$1" in
+    plain|sanitize) echo "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
+    fuzz) echo cmake make "${FUZZ_PACKAGES[@]}" ;;
+    package) echo "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" ;;
+    *) return 1 ;;
+  esac
+}
 
 jobs_count() { nproc 2>/dev/null || echo 2; }

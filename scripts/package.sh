@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The Debian package, end to end: builds it from a copy of the sources in
-# build-package/ (so the clone stays clean and a re-run starts afresh), checks it
-# with lintian, installs it with apt, runs the smoke test against the installed
-# /usr/bin/scrivora and a first save as an ordinary user, and removes it again,
-# whatever failed.
+# The Debian package, end to end: builds the source package from a copy of the
+# sources in build-package/ (so the clone stays clean and a re-run starts afresh)
+# and the binary package from that source package, checks both with lintian,
+# installs it with apt, checks what a desktop reads of it, runs the smoke test
+# against the installed /usr/bin/scrivora and a first save as an ordinary user,
+# and removes it again with whatever its installation brought, whatever failed.
+# It refuses to run where Scrivora is already installed: the installation and the
+# purge are the whole machine's, and the user's own copy would be gone.
 # Ends with the line "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -26,29 +29,45 @@ finish() {
   exit
 }
 
+# Any trace of the package in dpkg's database (installed, half-installed, or only its
+# configuration left) belongs to the machine's owner, not to this check.
+installed_state=$(dpkg-query -W -f='${db:Status-Status} ${Version}' scrivora 2>/dev/null)
+if [ -n "$installed_state" ] && [ "${installed_state%% *}" != not-installed ]; then
+  echo "./test --package : Scrivora est déjà sur cette machine (dpkg : ${installed_state%% *}," \
+       "version ${installed_state#* }). Ce contrôle installe le paquet pour toute la machine puis" \
+       "le purge : il remplacerait ce Scrivora, puis l'enlèverait. Retirez-le d'abord" \
+       "(sudo apt-get purge scrivora), ou lancez le contrôle sur une autre machine." >&2
+  echo "package: refused: Scrivora was already installed"
+  failed=1
+  finish
+fi
+
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@" </dev/null; }
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+ensure_packages $(mode_packages package)
+step "package list" scripts/check_lists.sh package
 
 out=$PWD/build-package
+# Named as the source package's folder is, since the source tarball takes its name.
+src=$out/scrivora-$(dpkg-parsechangelog -S Version)
 rm -rf "$out"
-mkdir -p "$out/src"
+mkdir -p "$src"
 # The sources as they stand, committed or not, without build products.
 copy_sources() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -z --cached --others --exclude-standard |
       while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-      tar --null -T - -cf - | tar -xf - -C "$out/src"
+      tar --null -T - -cf - | tar -xf - -C "$src"
   else
-    tar --exclude='./build' --exclude='./build-*' -cf - . | tar -xf - -C "$out/src"
+    tar --exclude='./build' --exclude='./build-*' -cf - . | tar -xf - -C "$src"
   fi
 }
 step "copy of the sources" copy_sources || finish
 
 build_deps() {
-  (cd "$out/src" && { dpkg-checkbuilddeps 2>/dev/null || apt_get build-dep -y -qq . ; })
+  (cd "$src" && { dpkg-checkbuilddeps 2>/dev/null || apt_get build-dep -y -qq . ; })
 }
 step "build dependencies" build_deps || finish
 
@@ -60,28 +79,80 @@ validate_desktop() {
 step "desktop entry" validate_desktop
 step "AppStream metainfo" appstreamcli validate --no-net resources/org.scrivora.Scrivora.metainfo.xml
 
+# The source package, and the binary package built from it alone: what the source
+# package lacks fails the build.
+build_source() {
+  (cd "$src" && dpkg-buildpackage -us -uc -S) >"$out/source.log" 2>&1 ||
+    { tail -n 40 "$out/source.log"; return 1; }
+  ls "$out"/scrivora_*.dsc
+}
+step "source package (dpkg-buildpackage -S)" build_source || finish
 build_package() {
-  (cd "$out/src" && dpkg-buildpackage -us -uc -b -j"$(jobs_count)") >"$out/build.log" 2>&1 ||
+  local dsc
+  dsc=$(ls "$out"/scrivora_*.dsc | head -n 1)
+  dpkg-source -x "$dsc" "$out/unpacked" >"$out/build.log" 2>&1 || { cat "$out/build.log"; return 1; }
+  (cd "$out/unpacked" && dpkg-buildpackage -us -uc -b -j"$(jobs_count)") >>"$out/build.log" 2>&1 ||
     { tail -n 60 "$out/build.log"; return 1; }
   ls "$out"/*.deb
 }
-step "dpkg-buildpackage" build_package || finish
-deb=$(ls "$out"/scrivora_*_amd64.deb "$out"/scrivora_*_"$(dpkg --print-architecture)".deb 2>/dev/null | head -n 1)
+step "binary package from the source package" build_package || finish
+deb=$(ls "$out"/scrivora_*_"$(dpkg --print-architecture)".deb 2>/dev/null | head -n 1)
 
 run_lintian() {
-  lintian --fail-on error,warning --display-info --pedantic "$out"/*.changes
+  lintian --fail-on error,warning --display-info --pedantic "$out"/scrivora_*_source.changes \
+    "$out"/scrivora_*_"$(dpkg --print-architecture)".changes
 }
 step "lintian" run_lintian
 
-was_installed=no
-dpkg-query -W -f='${Status}' scrivora 2>/dev/null | grep -q 'install ok installed' && was_installed=yes
+# What a software centre, apt and the About box show: no address that cannot work (a
+# name reserved for examples, a homepage or screenshot nobody serves), and the fonts
+# Qt's own dialogs need declared. The one exception is the mail address that Debian's
+# formats require of a maintainer, reserved as one that is known not to work.
+check_metadata() {
+  local ok=0 homepage reserved
+  homepage=$(dpkg-deb -f "$deb" Homepage)
+  [ -z "$homepage" ] || { echo "the package names a homepage: $homepage"; ok=1; }
+  case ", $(dpkg-deb -f "$deb" Depends), " in
+    *", fonts-dejavu-core"[,\ ]*) ;;
+    *) echo "the package does not depend on fonts-dejavu-core"; ok=1 ;;
+  esac
+  if grep -qE 'https?://' resources/org.scrivora.Scrivora.metainfo.xml; then
+    echo "the AppStream file publishes an address nobody checks offline:"
+    grep -noE 'https?://[^<"]*' resources/org.scrivora.Scrivora.metainfo.xml
+    ok=1
+  fi
+  # The source package as shipped: the program's texts, the documents, the metadata.
+  rm -rf "$out/shipped"; mkdir "$out/shipped"
+  tar -xf "$out"/scrivora_*.tar.* -C "$out/shipped" || return 1
+  reserved=$(cd "$out/shipped"/* &&
+    grep -rnIE '[A-Za-z0-9-]\.(example|invalid)\b|\bexample\.(com|net|org)\b' --exclude-dir=tests . |
+    grep -vE '^\./debian/control:[0-9]+:Maintainer: |^\./debian/changelog:[0-9]+: -- ')
+  [ -z "$reserved" ] || { echo "addresses that cannot work:"; echo "$reserved"; ok=1; }
+  return $ok
+}
+step "addresses and fonts in the package's metadata" check_metadata
+
+# The packages that installing the .deb brings besides Scrivora, to remove them again:
+# the ones apt plans to install that are not installed now.
+is_installed() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null | grep -qx installed; }
+brought=()
+while read -r pkg; do
+  [ "$pkg" = scrivora ] || is_installed "$pkg" || brought+=("$pkg")
+done < <(apt_get install -s --no-install-recommends "$deb" 2>/dev/null | sed -n 's/^Inst \([^ ]*\) .*/\1/p')
+installed_by_us=no
 remove_package() {
-  [ "$was_installed" = no ] || return 0
-  dpkg-query -W -f='${Status}' scrivora 2>/dev/null | grep -q 'install ok installed' || return 0
-  echo "== removing the package"
-  apt_get purge -y -qq scrivora >/dev/null
+  [ "$installed_by_us" = yes ] || return 0
+  installed_by_us=no
+  echo "== removing the package${brought[*]:+ and what it brought: ${brought[*]}}"
+  local extra=() pkg
+  for pkg in "${brought[@]}"; do is_installed "$pkg" && extra+=("$pkg"); done
+  apt_get purge -y -qq scrivora "${extra[@]}" >/dev/null
 }
 trap 'remove_package' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+installed_by_us=yes
 step "apt-get install" apt_get install -y -qq --no-install-recommends "$deb" || finish
 
 installed_files() {
@@ -90,15 +161,42 @@ installed_files() {
            /usr/share/metainfo/org.scrivora.Scrivora.metainfo.xml \
            /usr/share/icons/hicolor/scalable/apps/scrivora.svg \
            /usr/share/man/man1/scrivora.1.gz /usr/share/man/fr/man1/scrivora.1.gz \
-           /usr/share/doc/scrivora/copyright; do
+           /usr/share/doc/scrivora/copyright /usr/share/doc/scrivora/changelog.gz; do
     [ -e "$f" ] || { echo "missing: $f"; return 1; }
+  done
+  # The package compresses the longer documents.
+  for f in /usr/share/doc/scrivora/README.md /usr/share/doc/scrivora/NEWS; do
+    [ -e "$f" ] || [ -e "$f.gz" ] || { echo "missing: $f"; return 1; }
   done
   local size
   for size in 16 22 24 32 48 64 128 256; do
     [ -e "/usr/share/icons/hicolor/${size}x${size}/apps/scrivora.png" ] || { echo "missing icon $size"; return 1; }
   done
+  # The folders the manual pages send the reader to.
+  local page folder
+  for page in /usr/share/man/man1/scrivora.1.gz /usr/share/man/fr/man1/scrivora.1.gz; do
+    for folder in $(zcat "$page" | grep -o '\\fI/[^\\]*\\fR' | sed 's/^\\fI//; s/\\fR$//'); do
+      [ -d "$folder" ] || { echo "$page names $folder, which is not there"; return 1; }
+    done
+  done
 }
 step "installed files" installed_files
+
+# Qt's own dialogs take fontconfig's sans-serif: it must be a proportional face, from a
+# font package the package depends on rather than one this machine happens to have.
+sans_serif_face() {
+  local spacing file owner
+  spacing=$(fc-match -f '%{spacing}' sans-serif)
+  file=$(fc-match -f '%{file}' sans-serif)
+  echo "sans-serif: $(fc-match sans-serif) (spacing ${spacing:-proportional})"
+  [ -z "$spacing" ] || [ "$spacing" -lt 90 ] || { echo "sans-serif is a monospace face"; return 1; }
+  owner=$(dpkg-query -S "$(readlink -f "$file")" 2>/dev/null | head -n 1 | cut -d: -f1)
+  case ", $(dpkg-deb -f "$deb" Depends), " in
+    *", $owner"[,\ ]*) ;;
+    *) echo "its file $file comes from ${owner:-no package}, which the package does not depend on"; return 1 ;;
+  esac
+}
+step "a proportional sans-serif for the dialogs" sans_serif_face
 
 # The installed program, started as the desktop entry says, with a private home
 # that must stay empty.
@@ -118,6 +216,14 @@ smoke_installed() {
 step "smoke test of /usr/bin/scrivora" smoke_installed
 step "first save of a new document, as a user" tests/first_save.sh /usr/bin/scrivora
 
-remove_package
+removed_cleanly() {
+  remove_package
+  local left=() pkg
+  is_installed scrivora && left+=(scrivora)
+  for pkg in "${brought[@]}"; do is_installed "$pkg" && left+=("$pkg"); done
+  [ ${#left[@]} -eq 0 ] || { echo "still installed: ${left[*]}"; return 1; }
+  [ ! -e /usr/bin/scrivora ] || { echo "/usr/bin/scrivora is still there"; return 1; }
+}
+step "removal, with what the installation brought" removed_cleanly
 trap - EXIT
 finish
