@@ -379,9 +379,13 @@ void TForm::SetModalResult(int result) {
 void TForm::Close() { window_->close(); }
 
 bool TForm::CloseQuery() {
+  // The guard lets nothing escape, so the flag is always put back.
+  const bool outer = inCloseQuery_;
+  inCloseQuery_ = true;
   bool canClose = true;
-  if (onCloseQuery_ && !Application().Guard([&] { onCloseQuery_(this, canClose); })) return false;
-  return canClose;
+  const bool ran = !onCloseQuery_ || Application().Guard([&] { onCloseQuery_(this, canClose); });
+  inCloseQuery_ = outer;
+  return ran && canClose;
 }
 
 bool TForm::QueryAndClose() {

@@ -69,6 +69,8 @@ class TForm : public TControl {
 
   // Runs the close query (inside the guard: a failure refuses the close).
   bool CloseQuery();
+  // True while the close query runs (its question may be on screen).
+  bool InCloseQuery() const { return inCloseQuery_; }
   // Runs the close query and the close action; returns true when the window closes.
   bool QueryAndClose();
 
@@ -132,6 +134,7 @@ class TForm : public TControl {
   TPosition position_ = TPosition::poDesigned;
   bool showHint_ = false;
   bool centred_ = false;
+  bool inCloseQuery_ = false;
   int modalResult_ = 0;
   TNotifyEvent onCreate_, onResize_;
   TCloseQueryEvent onCloseQuery_;

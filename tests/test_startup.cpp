@@ -1,7 +1,11 @@
-// The program's start and end: its own start-up sequence as main() runs it.
+// The program's start and end: its own start-up sequence as main() runs it,
+// and the signals that ask it to end.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,14 @@
 using namespace platform;
 
 namespace {
+
+// Runs the event loop until `done` holds, for at most two seconds.
+bool RunUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
 
 // Answers the next modal dialog with `result` after noting its title.
 void Answer(std::vector<std::string>& seen, int result, std::function<void()> inside = {}) {
@@ -82,6 +94,62 @@ TEST(StartUp, EveryCommandOpensItsDialogFromTheRunningProgram) {
   EXPECT_EQ(PendingModalAnswers(), 0);
   ClearModalAnswers();
   RequireScriptedModals(false);
+}
+
+// A signal by which a desktop or a terminal asks the program to end closes the
+// main window as its close box would: at once when nothing is unsaved.
+TEST_F(EditWindowTest, StopSignalsCloseAnUnmodifiedDocumentAtOnce) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::raise(signal);
+    EXPECT_TRUE(RunUntil([] { return Application().Terminated(); }));
+    EXPECT_FALSE(FrmEdit->Showing());
+    TearDown();
+    SetUp();
+  }
+}
+
+// With unsaved text the question comes; a second request while it is open
+// asks nothing more, and a refusal keeps the text and the window.
+TEST_F(EditWindowTest, StopSignalAsksBeforeUnsavedTextGoesAndAsksOnce) {
+  Memo().SetText("abc");
+  int asked = 0;
+  WhenModal([&](QWidget* box) {
+    ++asked;
+    EXPECT_EQ(box->windowTitle().toStdString(), "Confirmation");
+    std::raise(SIGTERM);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    static_cast<QDialog*>(box)->done(mrCancel);
+  });
+  std::raise(SIGHUP);
+  RunUntil([&] { return asked > 0; });
+  // A second question would find no reply and fail the test.
+  for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(FrmEdit->Showing());
+  EXPECT_FALSE(Application().Terminated());
+  EXPECT_EQ(Memo().Text(), "abc");
+  EXPECT_TRUE(DocModified);
+
+  AnswerBox(mrNo);
+  std::raise(SIGTERM);
+  EXPECT_TRUE(RunUntil([] { return Application().Terminated(); }));
+}
+
+// While another dialog is open the close box cannot be reached: the request
+// waits for that dialog to close.
+TEST_F(EditWindowTest, StopSignalWaitsForAnOpenDialog) {
+  bool waited = false;
+  WhenModal([&](QWidget* modal) {
+    std::raise(SIGTERM);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    waited = modal->isVisible() && FrmEdit->Showing() && !Application().Terminated();
+    static_cast<QDialog*>(modal)->done(mrOk);
+  });
+  FrmEdit->CmdAbout->Click();
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(RunUntil([] { return Application().Terminated(); }));
+  EXPECT_FALSE(FrmEdit->Showing());
 }
 
 }  // namespace
