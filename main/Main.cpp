@@ -1,9 +1,9 @@
 // Program entry: Qt, then the program's run.
-#include <QApplication>
-
 #include "StartUp.h"
+#include "platform/QtStart.h"
 
 int main(int argc, char** argv) {
-  QApplication qt(argc, argv);
+  // No command-line arguments are read: Qt is handed the program's name alone.
+  platform::TQtStart qt(argc > 0 ? argv[0] : nullptr);
   return RunScrivora();
 }

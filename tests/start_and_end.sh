@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The real program's start and end under Xvfb, as its user and the desktop see
 # them:
+#  - Qt's own command-line options change nothing: the window is exactly what
+#    it is without them;
+#  - with no display to open: one French line on standard error, status 1;
 #  - SIGTERM with nothing unsaved ends it at once with status 0; with unsaved
 #    text it asks first, once however often it is asked, and "Non" ends it
 #    with 0; SIGHUP ignored at start (nohup) stays ignored.
-#   tests/start_and_end.sh PROGRAM
+#   tests/start_and_end.sh PROGRAM WINDOW_SHOT
 set -u
 program=$1
+window_shot=$2
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
 work=$(mktemp -d)
 mkdir -m 700 "$work/home" "$work/runtime"
@@ -26,6 +30,8 @@ unset QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
 # No session bus: an address nothing can listen at.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-bus
 
+# A display no server can ever listen at (nothing can be made under /dev/null).
+nowhere=/dev/null/no-display:0
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -55,11 +61,39 @@ ends() {
   [ "$status" -eq "$2" ] || fail "$3: exit status $status, not $2"
 }
 
-echo "== signals"
+echo "== Qt's options"
+printf '* { background: #ff0000; }\n' >"$work/red.qss"
 start
-[ -n "$window" ] || fail "no window"
+[ -n "$window" ] || fail "no window without options"
+"$window_shot" "$window" "$work/plain.png" || fail "no picture of the window"
 kill -TERM "$pid"
 ends "$pid" 0 "SIGTERM with nothing unsaved"
+start -reverse -style Windows -stylesheet "$work/red.qss" -qwindowtitle Autre \
+  -qwindowgeometry 200x150+0+0 -platform offscreen -display "$nowhere"
+if [ -z "$window" ]; then
+  fail "no window 'Scrivora [ ]' with Qt's options"
+else
+  "$window_shot" "$window" "$work/options.png" || fail "no picture of the window"
+  cmp -s "$work/plain.png" "$work/options.png" || fail "the window differs with Qt's options"
+fi
+kill -TERM "$pid"
+ends "$pid" 0 "with Qt's options"
+
+echo "== no display"
+for display in unset "$nowhere"; do
+  if [ "$display" = unset ]; then
+    env -u DISPLAY -u WAYLAND_DISPLAY "$program" >/dev/null 2>"$work/err"
+  else
+    DISPLAY=$display "$program" >/dev/null 2>"$work/err"
+  fi
+  status=$?
+  [ "$status" -eq 1 ] || fail "display $display: exit status $status, not 1"
+  lines=$(wc -l <"$work/err")
+  { [ "$lines" -eq 1 ] && grep -q "affichage graphique" "$work/err"; } ||
+    fail "display $display: not one French line: $(cat "$work/err")"
+done
+
+echo "== signals"
 start
 xdotool type --delay 30 "abc"
 kill -TERM "$pid"
