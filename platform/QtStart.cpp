@@ -5,9 +5,11 @@
 #include <QMessageLogContext>
 #include <QString>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -64,8 +66,26 @@ void ReleaseHeldMessages() {
 
 }  // namespace
 
+bool SessionBusKnown(const char* address, const char* runtimeDir) {
+  // libdbus's own order: the variable unless empty, then the user's bus socket,
+  // which counts only as a socket this user owns (lstat: a link is not one).
+  if (address && *address) return true;
+  if (!runtimeDir) return false;
+  struct stat st {};
+  const std::string socket = std::string(runtimeDir) + "/bus";
+  return ::lstat(socket.c_str(), &st) == 0 && st.st_uid == ::getuid() && S_ISSOCK(st.st_mode);
+}
+
+void StayOffAbsentSessionBus() {
+  if (SessionBusKnown(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))) return;
+  // Nothing can ever be made under /dev/null (ENOTDIR, even for root): every
+  // connection fails at once, with nothing launched and nothing written.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/scrivora-no-session-bus", 1);
+}
+
 TQtStart::TQtStart(const char* programName) : name_(programName && *programName ? programName : "scrivora") {
   argv_[0] = name_.data();
+  StayOffAbsentSessionBus();
   gPrevious = qInstallMessageHandler(HoldMessage);
   qt_ = std::make_unique<QApplication>(argc_, argv_);
   ReleaseHeldMessages();

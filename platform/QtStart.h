@@ -26,4 +26,14 @@ class TQtStart {
   std::unique_ptr<QApplication> qt_;
 };
 
+// With no session bus, points D-Bus at an address where none can ever be, so
+// that no library in this process starts a bus of its own (libdbus's X11
+// autolaunch leaves a daemon and ~/.dbus behind). A bus named by
+// DBUS_SESSION_BUS_ADDRESS, or the user's bus socket in XDG_RUNTIME_DIR, is
+// left alone. Call before Qt starts.
+void StayOffAbsentSessionBus();
+// True when libdbus would find a session bus without starting one: the
+// address is not empty, or `runtimeDir`/bus is a socket of this user.
+bool SessionBusKnown(const char* address, const char* runtimeDir);
+
 }  // namespace platform

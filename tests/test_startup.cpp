@@ -1,8 +1,15 @@
 // The program's start and end: its own start-up sequence as main() runs it,
-// and the signals that ask it to end.
+// the signals that ask it to end, and what it takes for a session bus.
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -11,6 +18,7 @@
 
 #include "EditFixture.h"
 #include "main/StartUp.h"
+#include "platform/QtStart.h"
 
 using namespace platform;
 
@@ -150,6 +158,47 @@ TEST_F(EditWindowTest, StopSignalWaitsForAnOpenDialog) {
   EXPECT_TRUE(waited);
   EXPECT_TRUE(RunUntil([] { return Application().Terminated(); }));
   EXPECT_FALSE(FrmEdit->Showing());
+}
+
+// A session bus counts as libdbus counts it: a non-empty address, or a socket
+// of this user at XDG_RUNTIME_DIR/bus; anything else and libdbus would start one.
+TEST(SessionBus, KnownAsLibdbusFindsIt) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  auto dir = [&](const char* name) {
+    const QString path = root.path() + "/" + name;
+    QDir().mkpath(path);
+    return path.toStdString();
+  };
+  const std::string withSocket = dir("socket"), withFile = dir("file"), withLink = dir("link"),
+                    empty = dir("empty");
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = withSocket + "/bus";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  QFile(QString::fromStdString(withFile + "/bus")).open(QIODevice::WriteOnly);
+  ASSERT_EQ(::symlink(socketPath.c_str(), (withLink + "/bus").c_str()), 0);
+
+  struct Case {
+    const char* name;
+    const char* address;
+    const char* runtimeDir;
+    bool known;
+  };
+  const Case cases[] = {
+      {"an address", "unix:path=/run/user/1000/bus", empty.c_str(), true},
+      {"the user's socket", nullptr, withSocket.c_str(), true},
+      {"an empty address and the socket", "", withSocket.c_str(), true},
+      {"an empty address alone", "", empty.c_str(), false},
+      {"a plain file", nullptr, withFile.c_str(), false},
+      {"a link to a socket", nullptr, withLink.c_str(), false},
+      {"no runtime folder", nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SessionBusKnown(c.address, c.runtimeDir), c.known) << c.name;
+  ::close(fd);
 }
 
 }  // namespace
