@@ -115,6 +115,9 @@ class TForm : public TControl {
   TNotifyEvent GuardedHandler(const std::string& name);
   std::string Where(int line, const std::string& what) const;
   void Resized();
+  // A sizeable window's smallest client area: its top and bottom aligned
+  // controls and what they hold stay whole.
+  void KeepAlignedControlsWhole();
   void CenterOnScreen();
   // Shows the form's font in its window, which its controls and boxes inherit.
   void ApplyFont();
