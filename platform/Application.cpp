@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSessionManager>
+#include <QTimer>
 #include <QTranslator>
 
 #include <csignal>
@@ -11,6 +12,7 @@
 #include "Dialogs.h"
 #include "Form.h"
 #include "Modal.h"
+#include "StopSignals.h"
 
 namespace platform {
 
@@ -41,6 +43,8 @@ void TApplication::Initialize() {
   // The desktop session's request to end asks the main window's close query.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                    [](QSessionManager& manager) { Application().CommitData(manager); });
+  // A desktop or terminal asking the program to end must not lose the text.
+  WatchStopSignals([] { Application().RequestClose(); });
 }
 
 void TApplication::SetTitle(const std::string& title) { title_ = title; }
@@ -65,6 +69,38 @@ class TApplication::SessionWatch : public QObject {
  private:
   TApplication& app_;
 };
+
+// While a close request waits for a modal dialog: when the main window is no
+// longer blocked, the request runs again from the event loop (the dialog's
+// caller has gone on by then). A child of the main window, gone with it.
+class TApplication::UnblockWatch : public QObject {
+ public:
+  explicit UnblockWatch(QWidget* mainWindow) : QObject(mainWindow) { mainWindow->installEventFilter(this); }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::WindowUnblocked) {
+      deleteLater();
+      QTimer::singleShot(0, qApp, [] { Application().RequestClose(); });
+    }
+    return false;
+  }
+};
+
+void TApplication::RequestClose() {
+  if (!mainForm_ || terminated_) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal) {
+    modal->raise();
+    modal->activateWindow();
+  }
+  // The close query's question is already the answer to this request.
+  if (mainForm_->InCloseQuery()) return;
+  if (modal) {
+    if (!unblockWatch_) unblockWatch_ = new UnblockWatch(mainForm_->Widget());
+    return;
+  }
+  mainForm_->Close();
+}
 
 void TApplication::Adopt(TForm* form) {
   forms_.emplace_back(form);

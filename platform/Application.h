@@ -77,8 +77,17 @@ class TApplication {
   // the user said yes to the session's request to end.
   bool SessionAnswered(const TForm& form) const { return sessionAnswered_ && &form == mainForm_; }
 
+  // A request from outside to end the program (SIGTERM, SIGHUP, SIGINT): the
+  // main window is closed as its close box would close it, close query and
+  // question included. While a modal dialog is open the request waits for it
+  // to close, as the close box cannot be reached meanwhile. While the close
+  // query runs, its question is the answer: a repeated request only brings the
+  // question to the front.
+  void RequestClose();
+
  private:
   class SessionWatch;
+  class UnblockWatch;
   void Adopt(TForm* form);
   void CommitData(QSessionManager& manager);
   void ForgetSessionAnswer();
@@ -91,6 +100,7 @@ class TApplication {
   bool running_ = false;
   bool sessionAnswered_ = false;
   QPointer<QObject> sessionWatch_;
+  QPointer<QObject> unblockWatch_;
 };
 
 // The single application object (created on first use).

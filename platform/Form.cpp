@@ -162,6 +162,7 @@ void TForm::LoadDescription() {
   // Sized once the menu bar is in place, so the client area gets the designed size.
   if (designedClient_.isValid()) SetClientSize(designedClient_.width(), designedClient_.height());
   AlignControls();
+  if (client_ != window_) KeepAlignedControlsWhole();
   if (onCreate_) onCreate_(this);
 }
 
@@ -321,6 +322,21 @@ void TForm::AlignControls() {
   }
 }
 
+void TForm::KeepAlignedControlsWhole() {
+  // As wide as the widest aligned control's contents need, with as much room
+  // after its last control as before its first; as high as the aligned controls
+  // together, so a toolbar and a status bar never lose a button or a pane.
+  int width = 0;
+  int height = 0;
+  for (const auto& [control, align] : aligned_) {
+    if (align != TAlign::alTop && align != TAlign::alBottom) continue;
+    const QRect contents = control->Widget()->childrenRect();
+    if (contents.isValid()) width = std::max(width, contents.right() + 1 + contents.left());
+    height += control->Height();
+  }
+  client_->setMinimumSize(width, height);
+}
+
 void TForm::ApplyFont() {
   window_->setFont(font_.ToQFont());
   // The system's colours stay untouched unless a description asks for another.
@@ -379,9 +395,13 @@ void TForm::SetModalResult(int result) {
 void TForm::Close() { window_->close(); }
 
 bool TForm::CloseQuery() {
+  // The guard lets nothing escape, so the flag is always put back.
+  const bool outer = inCloseQuery_;
+  inCloseQuery_ = true;
   bool canClose = true;
-  if (onCloseQuery_ && !Application().Guard([&] { onCloseQuery_(this, canClose); })) return false;
-  return canClose;
+  const bool ran = !onCloseQuery_ || Application().Guard([&] { onCloseQuery_(this, canClose); });
+  inCloseQuery_ = outer;
+  return ran && canClose;
 }
 
 bool TForm::QueryAndClose() {

@@ -69,6 +69,8 @@ class TForm : public TControl {
 
   // Runs the close query (inside the guard: a failure refuses the close).
   bool CloseQuery();
+  // True while the close query runs (its question may be on screen).
+  bool InCloseQuery() const { return inCloseQuery_; }
   // Runs the close query and the close action; returns true when the window closes.
   bool QueryAndClose();
 
@@ -113,6 +115,9 @@ class TForm : public TControl {
   TNotifyEvent GuardedHandler(const std::string& name);
   std::string Where(int line, const std::string& what) const;
   void Resized();
+  // A sizeable window's smallest client area: its top and bottom aligned
+  // controls and what they hold stay whole.
+  void KeepAlignedControlsWhole();
   void CenterOnScreen();
   // Shows the form's font in its window, which its controls and boxes inherit.
   void ApplyFont();
@@ -132,6 +137,7 @@ class TForm : public TControl {
   TPosition position_ = TPosition::poDesigned;
   bool showHint_ = false;
   bool centred_ = false;
+  bool inCloseQuery_ = false;
   int modalResult_ = 0;
   TNotifyEvent onCreate_, onResize_;
   TCloseQueryEvent onCloseQuery_;

@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb, waits for its window "Scrivora [ ]",
 # clicks the quit button and expects a clean exit without any question.
+# The program runs as outside a desktop session (no session bus, a private
+# home): once it has exited, no process it started may run on, and nothing
+# may be left in that home (a bus that libdbus launches would leave both).
 set -u
 program=$1
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
+home=$(mktemp -d)
+runtime=$(mktemp -d)  # an XDG_RUNTIME_DIR of 0700 that holds no bus socket
+# Every process the program starts inherits this mark, wherever it goes.
+mark=SCRIVORA_SMOKE_RUN=$$-$RANDOM
+marked() {
+  local environ
+  for environ in /proc/[0-9]*/environ; do
+    grep -qzxF "$mark" "$environ" 2>/dev/null && { environ=${environ#/proc/}; echo "${environ%/environ}"; }
+  done
+}
 # Xvfb picks a free display itself and writes its number on the descriptor given.
 exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
 read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
+# Whatever happens, nothing the program started outlives the test.
+trap 'left=$(marked); [ -z "$left" ] || kill $left 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$home" "$runtime"' EXIT
 export DISPLAY=:$number
 unset QT_QPA_PLATFORM
 
-"$program" &
+env -u DBUS_SESSION_BUS_ADDRESS -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME \
+  HOME="$home" XDG_RUNTIME_DIR="$runtime" "$mark" "$program" &
 pid=$!
 window=
 for _ in $(seq 300); do
@@ -43,4 +58,17 @@ fi
 wait $pid
 status=$?
 echo "exit status $status"
+left=$(marked)
+if [ -n "$left" ]; then
+  echo "FAIL: processes the program started still run after it:"
+  for p in $left; do echo "  $p: $(tr '\0' ' ' </proc/"$p"/cmdline 2>/dev/null)"; done
+  kill $left 2>/dev/null
+  status=1
+fi
+written=$(find "$home" -mindepth 1 | head)
+if [ -n "$written" ]; then
+  echo "FAIL: written in the private home:"
+  echo "$written"
+  status=1
+fi
 [ "$status" -eq 0 ]

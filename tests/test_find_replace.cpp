@@ -165,8 +165,10 @@ TEST_F(EditWindowTest, DialogsKeepTheFoundOccurrenceInSight) {
   TFrmEdit& f = *FrmEdit;
   QWidget* window = f.Widget();
   const QRect screen = window->screen()->availableGeometry();
-  window->move(screen.topLeft());
-  window->resize(260, 400);
+  // No narrower than its toolbar: pushed past the screen's left edge, so that
+  // 260 pixels of it show and the screen has room beside it.
+  window->resize(0, 400);
+  window->move(screen.topLeft() - QPoint(window->frameGeometry().width() - 260, 0));
   QApplication::processEvents();
   f.CmdRemplace->Click();
   QDialog* replace = f.ReplaceDialog->Dialog();

@@ -329,3 +329,21 @@ TEST_F(EditWindowTest, AFailureInTheCloseQueryKeepsTheWindowOpen) {
   EXPECT_EQ(Memo().Text(), "abc");
   EXPECT_TRUE(DocModified);
 }
+
+// However small the window is made, the toolbar keeps every button and the
+// status pane its line count: the quit button ends at 464 + 25, with the
+// toolbar's margin of 8 after it, and the two panels are 33 high.
+TEST_F(EditWindowTest, ShrinkingKeepsTheToolbarAndTheStatusPaneWhole) {
+  TFrmEdit& f = *FrmEdit;
+  f.Widget()->resize(50, 50);
+  QApplication::processEvents();
+  EXPECT_EQ(f.ClientWidth(), 464 + 25 + 8);
+  EXPECT_EQ(f.ClientHeight(), 33 + 33);
+  for (TPanel* panel : {f.PnlOutils, f.PnlEtat}) {
+    EXPECT_EQ(panel->Width(), f.ClientWidth());
+    for (QWidget* child : panel->Widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      EXPECT_TRUE(panel->Widget()->rect().contains(child->geometry())) << child->objectName().toStdString();
+  }
+  EXPECT_EQ(f.PnlEtat->Top(), f.PnlOutils->Height());
+  EXPECT_EQ(Memo().Height(), 0);
+}
