@@ -1,6 +1,10 @@
 // The configuration dialog: the two font settings and when the editor takes
 // its font, with scripted answers to the font dialog.
 #include <cmath>
+#include <QAccessible>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QSizeGrip>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,7 +35,7 @@ namespace {
 // changing its selection.
 void AnswerFont(const char* family, int points, bool confirm) {
   PushModalAnswer([=](QDialog& d) {
-    auto* chooser = d.findChild<QFontDialog*>("fontChooser");
+    auto* chooser = qobject_cast<QFontDialog*>(&d);
     EXPECT_NE(chooser, nullptr);
     QFont font(family);
     font.setPointSize(points);
@@ -180,11 +184,11 @@ void RunRealFontDialog(TBitBtn* (*button)(), std::function<void(QDialog&)> insid
 TBitBtn* EditorButton() { return FrmConfig->CmdEFont; }
 TBitBtn* PrinterButton() { return FrmConfig->CmdPFont; }
 
-QFontDialog& Chooser(QDialog& d) { return *d.findChild<QFontDialog*>("fontChooser"); }
+QFontDialog& Chooser(QDialog& d) { return dynamic_cast<QFontDialog&>(d); }
 QComboBox& Colours(QDialog& d) { return *d.findChild<QComboBox*>("colorBox"); }
 // The chooser's lists: 0 families, 1 faces, 2 sizes.
 QListView& ChooserList(QDialog& d, int which) {
-  return *Chooser(d).findChildren<QListView*>().at(which);
+  return *Chooser(d).findChildren<QListView*>(Qt::FindDirectChildrenOnly).at(which);
 }
 QLineEdit* SizeField(QDialog& d) {
   for (QLineEdit* e : Chooser(d).findChildren<QLineEdit*>())
@@ -362,6 +366,84 @@ TEST_F(EditWindowTest, RealFontDialogAnswersEnterAndEscape) {
       EXPECT_EQ(working.Color(), confirms ? 0x00FF00u : 0u);
       EXPECT_EQ(std::lround(working.PointSizeF()), confirms ? 12 : 10);
     }
+}
+
+// A screen reader meets one window, "Police", with every field and list named
+// in French; the colour rows and the buttons keep the chooser's edges, and no
+// grip sits inside the window.
+TEST_F(EditWindowTest, RealFontDialogIsOneNamedWindowOnOneGrid) {
+  WhenModal([](QWidget* modal) {
+    auto& d = *static_cast<QDialog*>(modal);
+    auto fieldOf = [&d](QListView& list) -> QWidget* {
+      for (QLineEdit* e : d.findChildren<QLineEdit*>())
+        if (e->focusProxy() == &list) return e;
+      return nullptr;
+    };
+    // A box reads out its value; the label it is the buddy of names it.
+    enum How { ByName, ByLabel };
+    struct Named {
+      QWidget* widget;
+      const char* name;
+      How how;
+    };
+    const Named named[] = {
+        {fieldOf(ChooserList(d, 0)), "Police", ByName},
+        {&ChooserList(d, 0), "Polices", ByName},
+        {fieldOf(ChooserList(d, 1)), "Style de police", ByName},
+        {&ChooserList(d, 1), "Styles de police", ByName},
+        {SizeField(d), "Taille", ByName},
+        {&ChooserList(d, 2), "Tailles", ByName},
+        {d.findChild<QLineEdit*>("qt_fontDialog_sampleEdit"), "Exemple", ByName},
+        {Chooser(d).findChild<QComboBox*>(), "Système d'écriture", ByLabel},
+        {&Colours(d), "Couleur", ByLabel},
+    };
+    auto nameOf = [](QAccessibleInterface* field, How how) {
+      if (how == ByName) return field->text(QAccessible::Name).toStdString();
+      const auto labels = field->relations(QAccessible::Label);
+      return labels.isEmpty() ? std::string() : labels.first().first->text(QAccessible::Name).toStdString();
+    };
+    for (const Named& n : named) {
+      SCOPED_TRACE(n.name);
+      ASSERT_NE(n.widget, nullptr);
+      QAccessibleInterface* field = QAccessible::queryAccessibleInterface(n.widget);
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(nameOf(field, n.how), n.name);
+      // Up to the application: one dialog level, the Police window.
+      std::vector<std::string> dialogs;
+      for (QAccessibleInterface* up = field->parent(); up; up = up->parent())
+        if (up->role() == QAccessible::Dialog) dialogs.push_back(up->text(QAccessible::Name).toStdString());
+      EXPECT_EQ(dialogs, std::vector<std::string>{"Police"});
+    }
+    // Nothing the user can reach is left for the screen reader to guess.
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+      const bool box = qobject_cast<QComboBox*>(w);
+      const bool field = box || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+                         qobject_cast<QCheckBox*>(w);
+      if (!field || !w->isVisible()) continue;
+      EXPECT_NE(nameOf(QAccessible::queryAccessibleInterface(w), box ? ByLabel : ByName), "")
+          << w->metaObject()->className();
+    }
+
+    for (QSizeGrip* grip : d.findChildren<QSizeGrip*>()) EXPECT_FALSE(grip->isVisible());
+    auto edges = [&d](QWidget* w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
+    const QRect family = edges(fieldOf(ChooserList(d, 0)));
+    const QRect colours = edges(&Colours(d));
+    EXPECT_EQ(colours.left(), family.left());
+    EXPECT_EQ(colours.right(), family.right());
+    EXPECT_EQ(edges(Chooser(d).findChild<QComboBox*>()).left(), family.left());
+    auto labelOf = [&d](QWidget* buddy) -> QWidget* {
+      for (QLabel* l : d.findChildren<QLabel*>())
+        if (l->buddy() == buddy) return l;
+      return nullptr;
+    };
+    ASSERT_NE(labelOf(&Colours(d)), nullptr);
+    EXPECT_EQ(edges(labelOf(&Colours(d))).left(), edges(labelOf(&ChooserList(d, 0))).left());
+    const QRect buttons = edges(d.findChild<QDialogButtonBox*>());
+    EXPECT_EQ(buttons.right(), edges(SizeField(d)).right());
+    EXPECT_GT(buttons.top(), colours.bottom());
+    PressOk(d);
+  });
+  EXPECT_TRUE(FrmConfig->FontDialog->Execute());
 }
 
 // Colours chosen in the Police dialogs reach what the user sees: the editor's
