@@ -208,6 +208,17 @@ QDialogButtonBox* PlaceColorRows(QFontDialog& chooser, QLabel* label, QComboBox*
   return buttons;
 }
 
+// A colour's swatch for the colour list, framed so that it shows on the list's
+// own background, light or dark.
+QIcon Swatch(const QColor& fill, const QColor& frame) {
+  QPixmap swatch(16, 16);
+  swatch.fill(fill);
+  QPainter painter(&swatch);
+  painter.setPen(frame);
+  painter.drawRect(0, 0, 15, 15);
+  return QIcon(swatch);
+}
+
 TFontStyles StylesOf(const QFont& font) {
   return {font.bold(), font.italic(), font.underline(), font.strikeOut()};
 }
@@ -232,15 +243,25 @@ bool TFontDialog::Execute() {
   auto* colors = new QComboBox(&dialog);
   colors->setObjectName("colorBox");
   colorLabel->setBuddy(colors);
-  for (const TNamedColor& c : BasicColors()) {
-    QPixmap swatch(16, 16);
-    swatch.fill(QColorFromBgr(c.value));
-    QPainter(&swatch).drawRect(0, 0, 15, 15);
-    colors->addItem(QIcon(swatch), QString::fromUtf8(c.name), QVariant::fromValue<uint>(c.value));
-  }
+  // The theme's text colour first, shown as the editor shows it: it is no black.
+  const QPalette shown = QApplication::palette("QPlainTextEdit");
+  const QColor frame = colors->palette().color(QPalette::Text);
+  colors->addItem(Swatch(shown.color(QPalette::Text), frame), QStringLiteral("Couleur du thème"),
+                  QVariant::fromValue<uint>(kWindowTextColor));
+  for (const TNamedColor& c : BasicColors())
+    colors->addItem(Swatch(QColorFromBgr(c.value), frame), QString::fromUtf8(c.name),
+                    QVariant::fromValue<uint>(c.value));
   int current = colors->findData(QVariant::fromValue<uint>(font_.Color()));
   colors->setCurrentIndex(current < 0 ? 0 : current);
   const int offeredColor = colors->currentIndex();
+  // The sample in the colour chosen, as the editor will show it.
+  if (auto* sample = dialog.findChild<QLineEdit*>("qt_fontDialog_sampleEdit")) {
+    auto showColor = [colors, sample] {
+      ShowTextColor(*sample, colors->currentData().toUInt(), {QPalette::Text});
+    };
+    QObject::connect(colors, &QComboBox::currentIndexChanged, sample, showColor);
+    showColor();
+  }
   QDialogButtonBox* buttons = PlaceColorRows(dialog, colorLabel, colors);
   buttons->clear();
   // The default button, so that Enter confirms from every field.
@@ -261,7 +282,7 @@ bool TFontDialog::Execute() {
     font_.SetSize(points);
   }
   if (StylesOf(chosen) != StylesOf(offered)) font_.SetStyle(StylesOf(chosen));
-  // A colour outside the basic 16 stays unless another one is picked.
+  // A colour outside the list stays unless another one is picked.
   if (colors->currentIndex() != offeredColor) font_.SetColor(colors->currentData().toUInt());
   return true;
 }

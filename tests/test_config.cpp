@@ -143,6 +143,17 @@ TEST_F(EditWindowTest, ConfigurationDialogAsDesigned) {
   EXPECT_FALSE(c.ChkBulles->Checked());
 }
 
+// Its black, designed on the system's light face, is the theme's text colour:
+// readable on a dark theme's face too.
+TEST_F(EditWindowTest, ConfigurationDialogTextFollowsTheTheme) {
+  PaletteScope theme(DarkPalette());
+  TearDown();
+  SetUp();
+  for (QWidget* w : {FrmConfig->GrpEdit->Widget(), FrmConfig->ChkBulles->Widget(), FrmConfig->CmdOk->Widget()})
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+      EXPECT_EQ(w->palette().color(role), QColor(238, 238, 236)) << w->metaObject()->className();
+}
+
 TEST_F(EditWindowTest, RealConfigurationDialogClosesWithEscapeAndKeepsTheCheckBox) {
   WhenModal([](QWidget*) {
     FrmConfig->ChkBulles->SetChecked(true);
@@ -158,7 +169,7 @@ TEST_F(EditWindowTest, RealFontDialogConfirmsAColour) {
   WhenModal([](QWidget* dialog) {
     auto* colors = dialog->findChild<QComboBox*>("colorBox");
     ASSERT_NE(colors, nullptr);
-    EXPECT_EQ(colors->count(), 16);
+    EXPECT_EQ(colors->count(), 17);  // the theme's text colour and the 16 basic colours
     colors->setCurrentIndex(colors->findText("Rouge"));
     static_cast<QDialog*>(dialog)->accept();
   });
@@ -234,7 +245,8 @@ TEST_F(EditWindowTest, RealFontDialogsOpenOnTheFontInUse) {
     const char* colour;
   };
   const Case cases[] = {
-      {"editor font, Arial height -13", EditorButton, &EditorFont, "Liberation Sans", 10, false, "Noir"},
+      {"editor font, Arial height -13", EditorButton, &EditorFont, "Liberation Sans", 10, false,
+       "Couleur du thème"},
       {"printer font", PrinterButton, &PrinterFont, "Liberation Serif", 14, true, "Rouge"},
   };
   for (const Case& c : cases) {
@@ -446,6 +458,53 @@ TEST_F(EditWindowTest, RealFontDialogIsOneNamedWindowOnOneGrid) {
   EXPECT_TRUE(FrmConfig->FontDialog->Execute());
 }
 
+// The Police dialog shows the colour the text has: the editor's own font in the
+// theme's text colour (light on a dark theme), which OK keeps; black only when
+// chosen, and then shown black even on a dark theme.
+TEST_F(EditWindowTest, PoliceDialogShowsTheColourTheTextHas) {
+  const QColor light(238, 238, 236);  // DarkPalette's text
+  struct Case {
+    const char* name;
+    bool dark;
+    std::vector<const char*> picks;  // one showing of the dialog each; nullptr: OK untouched
+    QColor editorText;               // what the editor shows afterwards
+  };
+  const Case cases[] = {
+      {"dark theme, untouched", true, {nullptr}, light},
+      {"dark theme, black chosen", true, {"Noir"}, QColor(0, 0, 0)},
+      {"dark theme, red then the theme's colour again", true, {"Rouge", "Couleur du thème"}, light},
+      {"light theme, untouched", false, {nullptr}, QApplication::palette().color(QPalette::Text)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaletteScope theme(c.dark ? DarkPalette() : QApplication::palette());
+    TearDown();
+    SetUp();
+    const QColor themeText = QApplication::palette().color(QPalette::Text);
+    for (const char* pick : c.picks) {
+      RunRealFontDialog(EditorButton, [&](QDialog& d) {
+        QComboBox& colours = Colours(d);
+        auto* sample = d.findChild<QLineEdit*>("qt_fontDialog_sampleEdit");
+        ASSERT_NE(sample, nullptr);
+        auto shown = [&colours] {
+          return colours.itemIcon(colours.currentIndex()).pixmap(16, 16).toImage().pixelColor(8, 8);
+        };
+        if (Memo().Font().Color() == ColorFromIdentifier("clWindowText")) {
+          EXPECT_EQ(colours.currentText().toStdString(), "Couleur du thème");
+          EXPECT_EQ(shown(), themeText);
+        }
+        // The sample is written in the colour the list shows.
+        EXPECT_EQ(sample->palette().color(QPalette::Text), shown());
+        if (pick) colours.setCurrentIndex(colours.findText(QString::fromUtf8(pick)));
+        EXPECT_EQ(sample->palette().color(QPalette::Text), shown());
+        PressOk(d);
+      });
+    }
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      EXPECT_EQ(Memo().Editor()->palette().color(group, QPalette::Text), c.editorText);
+  }
+}
+
 // Colours chosen in the Police dialogs reach what the user sees: the editor's
 // text once the dialog closes, and the printed page.
 TEST_F(EditWindowTest, ChosenColoursShowInTheEditorAndOnThePage) {
@@ -470,4 +529,21 @@ TEST_F(EditWindowTest, ChosenColoursShowInTheEditorAndOnThePage) {
   const TPdfInks inks = ReadPdfInks(pdf);
   EXPECT_GT(inks.saturation, 100);
   EXPECT_EQ(inks.mostSaturated.hue(), 0) << "red";
+}
+
+// Paper has no theme: the editor's own font, in the theme's light text colour
+// on a dark theme, prints black.
+TEST_F(EditWindowTest, TheThemesTextColourPrintsBlack) {
+  PaletteScope theme(DarkPalette());
+  TearDown();
+  SetUp();
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("theme.pdf");
+  Printer().SetOutputFileName(U(pdf));
+  Memo().SetText("MMMMMMMM MMMMMMMM MMMMMMMM\r\n");
+  PushModalAnswer([](QDialog&) { return int(QDialog::Accepted); });
+  FrmEdit->CmdImprime->Click();
+  const TPdfInks inks = ReadPdfInks(pdf);
+  EXPECT_LE(inks.saturation, 2);
+  EXPECT_LT(inks.lowest, 160) << "dark ink, not the light text of the screen";
 }
