@@ -106,13 +106,18 @@ inline QPalette DarkPalette() {
   return p;
 }
 
-// Sets the application's palette for a scope, the one before coming back at its end.
+// Sets the application's palette for a scope, the one before coming back at its
+// end. Qt hands a new one on to the existing windows from its event loop.
 class PaletteScope {
  public:
   explicit PaletteScope(const QPalette& palette) : saved_(QApplication::palette()) {
     QApplication::setPalette(palette);
+    QApplication::processEvents();
   }
-  ~PaletteScope() { QApplication::setPalette(saved_); }
+  ~PaletteScope() {
+    QApplication::setPalette(saved_);
+    QApplication::processEvents();
+  }
   PaletteScope(const PaletteScope&) = delete;
   PaletteScope& operator=(const PaletteScope&) = delete;
 
