@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
@@ -67,13 +68,16 @@ class PanelWidget : public QWidget {
 namespace {
 
 // A panel with a caption reads as a label named by it (see SetCaption), so a
-// screen reader reads the line count instead of an unnamed filler; a panel
-// without one is a plain container.
+// screen reader reads the line count instead of an unnamed filler; a panel of
+// buttons is the window's tool bar; any other panel is a plain container.
 class PanelAccessible : public QAccessibleWidget {
  public:
   explicit PanelAccessible(PanelWidget* panel) : QAccessibleWidget(panel), panel_(panel) {}
   QAccessible::Role role() const override {
-    return panel_->caption.isEmpty() ? QAccessible::Pane : QAccessible::StaticText;
+    if (!panel_->caption.isEmpty()) return QAccessible::StaticText;
+    for (const QObject* child : panel_->children())
+      if (qobject_cast<const QAbstractButton*>(child)) return QAccessible::ToolBar;
+    return QAccessible::Pane;
   }
 
  private:
