@@ -1,8 +1,12 @@
 #include "Controls.h"
 
+#include <utility>
+
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
@@ -64,13 +68,16 @@ class PanelWidget : public QWidget {
 namespace {
 
 // A panel with a caption reads as a label named by it (see SetCaption), so a
-// screen reader reads the line count instead of an unnamed filler; a panel
-// without one is a plain container.
+// screen reader reads the line count instead of an unnamed filler; a panel of
+// buttons is the window's tool bar; any other panel is a plain container.
 class PanelAccessible : public QAccessibleWidget {
  public:
   explicit PanelAccessible(PanelWidget* panel) : QAccessibleWidget(panel), panel_(panel) {}
   QAccessible::Role role() const override {
-    return panel_->caption.isEmpty() ? QAccessible::Pane : QAccessible::StaticText;
+    if (!panel_->caption.isEmpty()) return QAccessible::StaticText;
+    for (const QObject* child : panel_->children())
+      if (qobject_cast<const QAbstractButton*>(child)) return QAccessible::ToolBar;
+    return QAccessible::Pane;
   }
 
  private:
@@ -153,7 +160,73 @@ std::vector<QPixmap> SplitGlyph(const std::string& resource, int count) {
   return pieces;
 }
 
-TBitBtn::TBitBtn(TForm* owner) : TControl(owner, new QPushButton) {
+namespace {
+
+// Below this grey a glyph's pixel is as dark as a dark face (black, navy,
+// maroon, blue): the outline colours that vanish on it.
+constexpr int kOutlineGrey = 64;
+
+bool IsDark(const QColor& color) { return qGray(color.rgb()) < 128; }
+
+// The glyph with a halo of `halo` in each transparent pixel next to a dark one;
+// the glyph's own pixels stay as stored.
+QPixmap WithHalo(const QPixmap& glyph, const QColor& halo) {
+  const QImage in = glyph.toImage().convertToFormat(QImage::Format_ARGB32);
+  QImage out = in;
+  auto darkAt = [&in](int x, int y) {
+    if (x < 0 || y < 0 || x >= in.width() || y >= in.height()) return false;
+    const QRgb p = in.pixel(x, y);
+    return qAlpha(p) == 255 && qGray(p) < kOutlineGrey;
+  };
+  for (int y = 0; y < in.height(); ++y)
+    for (int x = 0; x < in.width(); ++x) {
+      if (qAlpha(in.pixel(x, y)) != 0) continue;
+      bool nextToDark = false;
+      for (int dy = -1; dy <= 1 && !nextToDark; ++dy)
+        for (int dx = -1; dx <= 1 && !nextToDark; ++dx) nextToDark = darkAt(x + dx, y + dy);
+      if (nextToDark) out.setPixelColor(x, y, halo);
+    }
+  return QPixmap::fromImage(out);
+}
+
+// A push button that draws its glyph for the colours it has, again whenever
+// they change (a theme, a palette).
+class GlyphButton : public QPushButton {
+ public:
+  // The glyph's images as stored: enabled, then disabled if there is one.
+  void SetGlyph(std::vector<QPixmap> pieces) {
+    pieces_ = std::move(pieces);
+    setIconSize(pieces_[0].size());
+    ShowGlyph();
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) ShowGlyph();
+  }
+
+ private:
+  void ShowGlyph() {
+    if (pieces_.empty()) return;
+    const bool halo = IsDark(palette().color(QPalette::Button));
+    // The theme's text colour on its face, softened so that the halo reads as
+    // a rim rather than a second outline.
+    QColor rim = palette().color(QPalette::ButtonText);
+    rim.setAlpha(170);
+    auto draw = [&](const QPixmap& glyph) { return halo ? WithHalo(glyph, rim) : glyph; };
+    QIcon icon;
+    icon.addPixmap(draw(pieces_[0]), QIcon::Normal);
+    icon.addPixmap(draw(pieces_.size() > 1 ? pieces_[1] : pieces_[0]), QIcon::Disabled);
+    setIcon(icon);
+  }
+
+  std::vector<QPixmap> pieces_;
+};
+
+}  // namespace
+
+TBitBtn::TBitBtn(TForm* owner) : TControl(owner, new GlyphButton) {
   QObject::connect(Button(), &QPushButton::clicked, Button(), [this] { Click(); });
 }
 
@@ -208,12 +281,7 @@ void TBitBtn::Loaded() {
 }
 
 void TBitBtn::LoadGlyph() {
-  std::vector<QPixmap> pieces = SplitGlyph(glyph_, numGlyphs_);
-  QIcon icon;
-  icon.addPixmap(pieces[0], QIcon::Normal);
-  icon.addPixmap(pieces.size() > 1 ? pieces[1] : pieces[0], QIcon::Disabled);
-  Button()->setIcon(icon);
-  Button()->setIconSize(pieces[0].size());
+  static_cast<GlyphButton*>(Button())->SetGlyph(SplitGlyph(glyph_, numGlyphs_));
 }
 
 TGroupBox::TGroupBox(TForm* owner) : TControl(owner, new QGroupBox), box_(static_cast<QGroupBox*>(Widget())) {}

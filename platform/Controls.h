@@ -1,6 +1,9 @@
 #pragma once
 // Panels, glyph buttons, group boxes and check boxes.
 #include <string>
+#include <vector>
+
+#include <QPixmap>
 
 #include "Component.h"
 
@@ -33,7 +36,8 @@ class TPanel : public TControl {
 
 // A push button showing a glyph: a bitmap of NumGlyphs square images side by
 // side, the first drawn while enabled, the second while disabled. Its
-// bottom-left pixel's colour is transparent.
+// bottom-left pixel's colour is transparent. On a dark button face the glyph's
+// dark outline gets a light halo, drawn again whenever the button's colours change.
 class TBitBtn : public TControl {
  public:
   explicit TBitBtn(TForm* owner);
@@ -83,6 +87,6 @@ class TCheckBox : public TControl {
 
 // The glyph images of a bitmap: the pixmap split into `count` square images,
 // with the bottom-left pixel's colour made transparent.
-std::vector<class QPixmap> SplitGlyph(const std::string& resource, int count);
+std::vector<QPixmap> SplitGlyph(const std::string& resource, int count);
 
 }  // namespace platform

@@ -26,7 +26,7 @@ const std::vector<TNamedColor>& BasicColors() {
 }
 
 std::uint32_t ColorFromIdentifier(const std::string& identifier) {
-  if (identifier == "clWindowText") return 0;
+  if (identifier == "clWindowText") return kWindowTextColor;
   for (const TNamedColor& c : BasicColors())
     if (identifier == c.identifier) return c.value;
   throw EError("Couleur inconnue : " + identifier);
@@ -38,7 +38,8 @@ void ShowTextColor(QWidget& widget, std::uint32_t color,
   const QPalette base = QApplication::palette(&widget);
   for (QPalette::ColorRole role : roles)
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-      palette.setColor(group, role, color == 0 ? base.color(group, role) : QColorFromBgr(color));
+      palette.setColor(group, role,
+                       color == kWindowTextColor ? base.color(group, role) : QColorFromBgr(color));
   widget.setPalette(palette);
 }
 

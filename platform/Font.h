@@ -40,12 +40,17 @@ struct TNamedColor {
 };
 // The 16 basic colours, black first.
 const std::vector<TNamedColor>& BasicColors();
+// clWindowText: the system's window-text colour, which the theme shows (light on
+// a dark theme), not a colour of its own. Outside the 0x00BBGGRR values; its
+// colour bits are black, what it prints in on paper.
+inline constexpr std::uint32_t kWindowTextColor = 0xFF000000;
+
 // The value of a colour identifier of a form description: a basic colour's, or
-// clWindowText (0, the system's window text). Throws EError when unknown.
+// kWindowTextColor for clWindowText. Throws EError when unknown.
 std::uint32_t ColorFromIdentifier(const std::string& identifier);
 
 // Shows `color` in the `roles` of the widget's palette, in every colour group;
-// 0 shows the application palette's own colours there.
+// kWindowTextColor shows the application palette's own colours there.
 void ShowTextColor(QWidget& widget, std::uint32_t color,
                    std::initializer_list<QPalette::ColorRole> roles);
 
@@ -72,7 +77,7 @@ class TFont {
   void SetSize(int points);
   TFontStyles Style() const { return style_; }
   void SetStyle(TFontStyles style);
-  // 0x00BBGGRR as the colour of the text.
+  // The colour of the text: 0x00BBGGRR, or kWindowTextColor.
   std::uint32_t Color() const { return color_; }
   void SetColor(std::uint32_t color);
 
@@ -100,7 +105,7 @@ class TFont {
   int height_ = -13;
   double points_ = 9.75;  // what height_ -13 makes at 96 ppi
   TFontStyles style_;
-  std::uint32_t color_ = 0;  // clWindowText / clBlack
+  std::uint32_t color_ = kWindowTextColor;
 };
 
 }  // namespace platform

@@ -1,24 +1,23 @@
 #include "FontDialog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <tuple>
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
-#include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "Error.h"
 #include "Modal.h"
@@ -32,10 +31,12 @@ TFontDialog::TFontDialog(TForm* owner) : TComponent(owner) {
 }
 
 void TFontDialog::SetProperty(const std::string& property, const TValue& value) {
-  if (font_.SetProperty(property, value)) return;
-  if (property == "MinFontSize") minSize_ = value.AsInt();
-  else if (property == "MaxFontSize") maxSize_ = value.AsInt();
-  else TComponent::SetProperty(property, value);
+  static const TPropertyTable<TFontDialog> table{{
+      {"MinFontSize", [](TFontDialog& d, const TValue& v) { d.minSize_ = v.AsInt(); }},
+      {"MaxFontSize", [](TFontDialog& d, const TValue& v) { d.maxSize_ = v.AsInt(); }},
+  }};
+  if (!font_.SetProperty(property, value) && !table.Apply(*this, property, value))
+    TComponent::SetProperty(property, value);
 }
 
 namespace {
@@ -104,11 +105,31 @@ QFont ChooserFont(const TFont& font) {
   return resolved;
 }
 
+// The chooser's lists (typeface, face, size) are its direct list children in
+// that order; the typeface's and the face's fields hand their focus to their
+// list, and the size field is the one the user types in.
+struct TChooserParts {
+  QListView* lists[3] = {};
+  QLineEdit* fields[3] = {};
+};
+
+TChooserParts PartsOf(QFontDialog& chooser) {
+  TChooserParts parts;
+  const QList<QListView*> lists = chooser.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+  for (int i = 0; i < 3 && i < lists.size(); ++i) parts.lists[i] = lists[i];
+  for (QLineEdit* field : chooser.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+    if (!field->isReadOnly()) parts.fields[2] = field;
+    for (int i = 0; i < 2; ++i)
+      if (parts.lists[i] && field->focusProxy() == parts.lists[i]) parts.fields[i] = field;
+  }
+  return parts;
+}
+
 // Qt's chooser keeps the style across a change of typeface by its name alone and
 // otherwise takes the family's first face, an oblique or light one for some:
 // select the face closest to the one last chosen instead.
 void KeepStyleAcrossFamilies(QFontDialog* chooser, const TFaceLook& requested) {
-  QListView* styleList = chooser->findChildren<QListView*>().value(1);  // family, style, size
+  QListView* styleList = PartsOf(*chooser).lists[1];
   if (!styleList) return;
   struct TShown {
     QString family, style;
@@ -142,28 +163,61 @@ void KeepStyleAcrossFamilies(QFontDialog* chooser, const TFaceLook& requested) {
   });
 }
 
-// The chooser is a dialog of its own: Enter that one of its fields leaves
-// unhandled (the size field, the size list, the effects) reaches it and is
-// dropped there, its OK button being hidden. Accept it instead, which closes the
-// whole dialog.
-class TEnterAccepts : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-      const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-      if (enter && mods == Qt::NoModifier) {
-        static_cast<QDialog*>(watched)->accept();
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
+// Qt names only the size field, by its label: a screen reader would announce
+// the others as bare fields and lists. The names are the labels' own words.
+void NameFields(QFontDialog& chooser) {
+  static const char* const fieldNames[] = {"Police", "Style de police", "Taille"};
+  static const char* const listNames[] = {"Polices", "Styles de police", "Tailles"};
+  const TChooserParts parts = PartsOf(chooser);
+  for (int i = 0; i < 3; ++i) {
+    if (parts.fields[i]) parts.fields[i]->setAccessibleName(QString::fromUtf8(fieldNames[i]));
+    if (parts.lists[i]) parts.lists[i]->setAccessibleName(QString::fromUtf8(listNames[i]));
   }
-};
+  if (auto* sample = chooser.findChild<QLineEdit*>("qt_fontDialog_sampleEdit"))
+    sample->setAccessibleName(QStringLiteral("Exemple"));
+  // The boxes need none: here a box's name is its value, its label names it.
+}
+
+// Puts the colour label and box in the chooser's left column where its buttons
+// were, the sample beside them, and the buttons below after the chooser's own
+// margin: every row starts on the same edge. Returns the chooser's button box.
+QDialogButtonBox* PlaceColorRows(QFontDialog& chooser, QLabel* label, QComboBox* box) {
+  auto* grid = qobject_cast<QGridLayout*>(chooser.layout());
+  auto* buttons = chooser.findChild<QDialogButtonBox*>();
+  if (!grid || !buttons) throw EError("Mise en page inconnue du choix de police");
+  int top, column, rows, columns;
+  grid->getItemPosition(grid->indexOf(buttons), &top, &column, &rows, &columns);
+  const int margin = top > 0 ? grid->rowMinimumHeight(top - 1) : 0;
+  grid->removeWidget(buttons);
+  label->setIndent(2);  // as the chooser's own labels
+  grid->addWidget(label, top, 0);
+  grid->setRowMinimumHeight(top + 1, 2);  // as between the writing system's label and box
+  grid->addWidget(box, top + 2, 0);
+  grid->setRowMinimumHeight(top + 3, margin);
+  grid->addWidget(buttons, top + 4, 0, 1, columns);
+  if (auto* sampleEdit = chooser.findChild<QLineEdit*>("qt_fontDialog_sampleEdit")) {
+    QWidget* sample = sampleEdit->parentWidget();
+    const int at = grid->indexOf(sample);
+    if (at >= 0) {
+      int row, col, rowSpan, colSpan;
+      grid->getItemPosition(at, &row, &col, &rowSpan, &colSpan);
+      grid->removeWidget(sample);
+      grid->addWidget(sample, row, col, top + 3 - row, colSpan);
+    }
+  }
+  return buttons;
+}
+
+// A colour's swatch for the colour list, framed so that it shows on the list's
+// own background, light or dark.
+QIcon Swatch(const QColor& fill, const QColor& frame) {
+  QPixmap swatch(16, 16);
+  swatch.fill(fill);
+  QPainter painter(&swatch);
+  painter.setPen(frame);
+  painter.drawRect(0, 0, 15, 15);
+  return QIcon(swatch);
+}
 
 TFontStyles StylesOf(const QFont& font) {
   return {font.bold(), font.italic(), font.underline(), font.strikeOut()};
@@ -171,54 +225,55 @@ TFontStyles StylesOf(const QFont& font) {
 }  // namespace
 
 bool TFontDialog::Execute() {
-  QDialog dialog(DialogParent());
+  // Qt's font chooser is the dialog itself, with the colour rows it lacks added
+  // to its grid: one window for a screen reader, every row on the same margins.
+  QFontDialog dialog(DialogParent());
+  dialog.setOptions(QFontDialog::DontUseNativeDialog);
   dialog.setWindowTitle(QStringLiteral("Police"));
-  auto* layout = new QVBoxLayout(&dialog);
-  // Qt's font chooser, embedded, with the colour row it lacks added below it.
-  auto* chooser = new QFontDialog(&dialog);
-  chooser->setObjectName("fontChooser");
-  chooser->setWindowFlags(Qt::Widget);
-  chooser->setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::NoButtons);
-  chooser->setCurrentFont(ChooserFont(font_));
+  // Its grip sits over the buttons' corner; the frame resizes the window.
+  dialog.setSizeGripEnabled(false);
+  dialog.setCurrentFont(ChooserFont(font_));
   // What the chooser shows before the user touches it, to tell what was changed.
-  const QFont offered = chooser->currentFont();
-  KeepStyleAcrossFamilies(chooser, Requested(font_));
-  // Still a dialog: Enter and Escape accept or reject it, and so the whole dialog,
-  // rather than hiding it inside its host.
-  QObject::connect(chooser, &QDialog::finished, &dialog, &QDialog::done);
-  chooser->installEventFilter(new TEnterAccepts(chooser));
-  layout->addWidget(chooser);
+  const QFont offered = dialog.currentFont();
+  KeepStyleAcrossFamilies(&dialog, Requested(font_));
+  NameFields(dialog);
 
-  auto* colorRow = new QHBoxLayout;
-  auto* colorLabel = new QLabel(QStringLiteral("&Couleur :"), &dialog);
+  // Above its box, as the chooser's own labels.
+  auto* colorLabel = new QLabel(QStringLiteral("&Couleur"), &dialog);
   auto* colors = new QComboBox(&dialog);
   colors->setObjectName("colorBox");
   colorLabel->setBuddy(colors);
-  for (const TNamedColor& c : BasicColors()) {
-    QPixmap swatch(16, 16);
-    swatch.fill(QColorFromBgr(c.value));
-    QPainter(&swatch).drawRect(0, 0, 15, 15);
-    colors->addItem(QIcon(swatch), QString::fromUtf8(c.name), QVariant::fromValue<uint>(c.value));
-  }
+  // The theme's text colour first, shown as the editor shows it: it is no black.
+  const QPalette shown = QApplication::palette("QPlainTextEdit");
+  const QColor frame = colors->palette().color(QPalette::Text);
+  colors->addItem(Swatch(shown.color(QPalette::Text), frame), QStringLiteral("Couleur du thème"),
+                  QVariant::fromValue<uint>(kWindowTextColor));
+  for (const TNamedColor& c : BasicColors())
+    colors->addItem(Swatch(QColorFromBgr(c.value), frame), QString::fromUtf8(c.name),
+                    QVariant::fromValue<uint>(c.value));
   int current = colors->findData(QVariant::fromValue<uint>(font_.Color()));
   colors->setCurrentIndex(current < 0 ? 0 : current);
   const int offeredColor = colors->currentIndex();
-  colorRow->addWidget(colorLabel);
-  colorRow->addWidget(colors, 1);
-  layout->addLayout(colorRow);
-
-  auto* buttons = new QDialogButtonBox(&dialog);
-  // The default button, so that Enter confirms from the colour row too.
+  // The sample in the colour chosen, as the editor will show it.
+  if (auto* sample = dialog.findChild<QLineEdit*>("qt_fontDialog_sampleEdit")) {
+    auto showColor = [colors, sample] {
+      ShowTextColor(*sample, colors->currentData().toUInt(), {QPalette::Text});
+    };
+    QObject::connect(colors, &QComboBox::currentIndexChanged, sample, showColor);
+    showColor();
+  }
+  QDialogButtonBox* buttons = PlaceColorRows(dialog, colorLabel, colors);
+  buttons->clear();
+  // The default button, so that Enter confirms from every field.
   buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
   buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
+  // Qt's fixed first height leaves the lists a few rows once the colour rows are in.
+  dialog.resize(dialog.width(), std::max(dialog.height(), dialog.sizeHint().height()));
 
   if (ExecModal(dialog) != QDialog::Accepted) return false;
   // Only what the user changed: an untouched typeface keeps its own name (the
   // chooser shows its substitute) and an untouched size its exact points.
-  const QFont chosen = chooser->currentFont();
+  const QFont chosen = dialog.currentFont();
   if (chosen.family() != offered.family()) font_.SetName(U(chosen.family()));
   if (chosen.pointSize() != offered.pointSize()) {
     int points = chosen.pointSize();
@@ -227,7 +282,7 @@ bool TFontDialog::Execute() {
     font_.SetSize(points);
   }
   if (StylesOf(chosen) != StylesOf(offered)) font_.SetStyle(StylesOf(chosen));
-  // A colour outside the basic 16 stays unless another one is picked.
+  // A colour outside the list stays unless another one is picked.
   if (colors->currentIndex() != offeredColor) font_.SetColor(colors->currentData().toUInt());
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// TFontDialog: chooses a typeface, size, style, effects and one of the 16 basic
-// colours, starting from the attributes of its working font.
+// TFontDialog: chooses a typeface, size, style, effects and a colour (the
+// theme's text colour or one of the 16 basic colours), starting from the
+// attributes of its working font.
 #include "Component.h"
 #include "Font.h"
 

@@ -340,8 +340,12 @@ void TForm::KeepAlignedControlsWhole() {
 void TForm::ApplyFont() {
   window_->setFont(font_.ToQFont());
   // The system's colours stay untouched unless a description asks for another.
-  if (font_.Color() != 0 || window_->testAttribute(Qt::WA_SetPalette))
-    ShowTextColor(*window_, font_.Color(), {QPalette::WindowText, QPalette::ButtonText});
+  // A form's black was designed as the text on the system's light face: it is
+  // the system's text colour, which stays readable on a dark theme's face.
+  constexpr std::uint32_t black = 0x000000;
+  const std::uint32_t color = font_.Color() == black ? kWindowTextColor : font_.Color();
+  if (color != kWindowTextColor || window_->testAttribute(Qt::WA_SetPalette))
+    ShowTextColor(*window_, color, {QPalette::WindowText, QPalette::ButtonText});
 }
 
 void TForm::Resized() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPalette>
 #include <QProcess>
 #include <QPointer>
 #include <QTimer>
@@ -86,3 +87,40 @@ inline TPdfInks ReadPdfInks(const QString& pdf) {
     }
   return inks;
 }
+
+// A dark theme's colours, as Fusion with a dark palette shows them: light text
+// on dark faces and fields.
+inline QPalette DarkPalette() {
+  QPalette p;
+  const struct {
+    QPalette::ColorRole role;
+    QColor color;
+  } roles[] = {
+      {QPalette::Window, QColor(53, 53, 53)},  {QPalette::WindowText, QColor(238, 238, 236)},
+      {QPalette::Base, QColor(35, 35, 35)},    {QPalette::Text, QColor(238, 238, 236)},
+      {QPalette::Button, QColor(53, 53, 53)},  {QPalette::ButtonText, QColor(238, 238, 236)},
+      {QPalette::Light, QColor(80, 80, 80)},   {QPalette::Dark, QColor(25, 25, 25)},
+      {QPalette::Mid, QColor(40, 40, 40)},
+  };
+  for (const auto& r : roles) p.setColor(r.role, r.color);
+  return p;
+}
+
+// Sets the application's palette for a scope, the one before coming back at its
+// end. Qt hands a new one on to the existing windows from its event loop.
+class PaletteScope {
+ public:
+  explicit PaletteScope(const QPalette& palette) : saved_(QApplication::palette()) {
+    QApplication::setPalette(palette);
+    QApplication::processEvents();
+  }
+  ~PaletteScope() {
+    QApplication::setPalette(saved_);
+    QApplication::processEvents();
+  }
+  PaletteScope(const PaletteScope&) = delete;
+  PaletteScope& operator=(const PaletteScope&) = delete;
+
+ private:
+  QPalette saved_;
+};

@@ -1,6 +1,10 @@
 // The configuration dialog: the two font settings and when the editor takes
 // its font, with scripted answers to the font dialog.
 #include <cmath>
+#include <QAccessible>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QSizeGrip>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,7 +35,7 @@ namespace {
 // changing its selection.
 void AnswerFont(const char* family, int points, bool confirm) {
   PushModalAnswer([=](QDialog& d) {
-    auto* chooser = d.findChild<QFontDialog*>("fontChooser");
+    auto* chooser = qobject_cast<QFontDialog*>(&d);
     EXPECT_NE(chooser, nullptr);
     QFont font(family);
     font.setPointSize(points);
@@ -139,6 +143,17 @@ TEST_F(EditWindowTest, ConfigurationDialogAsDesigned) {
   EXPECT_FALSE(c.ChkBulles->Checked());
 }
 
+// Its black, designed on the system's light face, is the theme's text colour:
+// readable on a dark theme's face too.
+TEST_F(EditWindowTest, ConfigurationDialogTextFollowsTheTheme) {
+  PaletteScope theme(DarkPalette());
+  TearDown();
+  SetUp();
+  for (QWidget* w : {FrmConfig->GrpEdit->Widget(), FrmConfig->ChkBulles->Widget(), FrmConfig->CmdOk->Widget()})
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+      EXPECT_EQ(w->palette().color(role), QColor(238, 238, 236)) << w->metaObject()->className();
+}
+
 TEST_F(EditWindowTest, RealConfigurationDialogClosesWithEscapeAndKeepsTheCheckBox) {
   WhenModal([](QWidget*) {
     FrmConfig->ChkBulles->SetChecked(true);
@@ -154,7 +169,7 @@ TEST_F(EditWindowTest, RealFontDialogConfirmsAColour) {
   WhenModal([](QWidget* dialog) {
     auto* colors = dialog->findChild<QComboBox*>("colorBox");
     ASSERT_NE(colors, nullptr);
-    EXPECT_EQ(colors->count(), 16);
+    EXPECT_EQ(colors->count(), 17);  // the theme's text colour and the 16 basic colours
     colors->setCurrentIndex(colors->findText("Rouge"));
     static_cast<QDialog*>(dialog)->accept();
   });
@@ -180,11 +195,11 @@ void RunRealFontDialog(TBitBtn* (*button)(), std::function<void(QDialog&)> insid
 TBitBtn* EditorButton() { return FrmConfig->CmdEFont; }
 TBitBtn* PrinterButton() { return FrmConfig->CmdPFont; }
 
-QFontDialog& Chooser(QDialog& d) { return *d.findChild<QFontDialog*>("fontChooser"); }
+QFontDialog& Chooser(QDialog& d) { return dynamic_cast<QFontDialog&>(d); }
 QComboBox& Colours(QDialog& d) { return *d.findChild<QComboBox*>("colorBox"); }
 // The chooser's lists: 0 families, 1 faces, 2 sizes.
 QListView& ChooserList(QDialog& d, int which) {
-  return *Chooser(d).findChildren<QListView*>().at(which);
+  return *Chooser(d).findChildren<QListView*>(Qt::FindDirectChildrenOnly).at(which);
 }
 QLineEdit* SizeField(QDialog& d) {
   for (QLineEdit* e : Chooser(d).findChildren<QLineEdit*>())
@@ -230,7 +245,8 @@ TEST_F(EditWindowTest, RealFontDialogsOpenOnTheFontInUse) {
     const char* colour;
   };
   const Case cases[] = {
-      {"editor font, Arial height -13", EditorButton, &EditorFont, "Liberation Sans", 10, false, "Noir"},
+      {"editor font, Arial height -13", EditorButton, &EditorFont, "Liberation Sans", 10, false,
+       "Couleur du thème"},
       {"printer font", PrinterButton, &PrinterFont, "Liberation Serif", 14, true, "Rouge"},
   };
   for (const Case& c : cases) {
@@ -364,6 +380,131 @@ TEST_F(EditWindowTest, RealFontDialogAnswersEnterAndEscape) {
     }
 }
 
+// A screen reader meets one window, "Police", with every field and list named
+// in French; the colour rows and the buttons keep the chooser's edges, and no
+// grip sits inside the window.
+TEST_F(EditWindowTest, RealFontDialogIsOneNamedWindowOnOneGrid) {
+  WhenModal([](QWidget* modal) {
+    auto& d = *static_cast<QDialog*>(modal);
+    auto fieldOf = [&d](QListView& list) -> QWidget* {
+      for (QLineEdit* e : d.findChildren<QLineEdit*>())
+        if (e->focusProxy() == &list) return e;
+      return nullptr;
+    };
+    // A box reads out its value; the label it is the buddy of names it.
+    enum How { ByName, ByLabel };
+    struct Named {
+      QWidget* widget;
+      const char* name;
+      How how;
+    };
+    const Named named[] = {
+        {fieldOf(ChooserList(d, 0)), "Police", ByName},
+        {&ChooserList(d, 0), "Polices", ByName},
+        {fieldOf(ChooserList(d, 1)), "Style de police", ByName},
+        {&ChooserList(d, 1), "Styles de police", ByName},
+        {SizeField(d), "Taille", ByName},
+        {&ChooserList(d, 2), "Tailles", ByName},
+        {d.findChild<QLineEdit*>("qt_fontDialog_sampleEdit"), "Exemple", ByName},
+        {Chooser(d).findChild<QComboBox*>(), "Système d'écriture", ByLabel},
+        {&Colours(d), "Couleur", ByLabel},
+    };
+    auto nameOf = [](QAccessibleInterface* field, How how) {
+      if (how == ByName) return field->text(QAccessible::Name).toStdString();
+      const auto labels = field->relations(QAccessible::Label);
+      return labels.isEmpty() ? std::string() : labels.first().first->text(QAccessible::Name).toStdString();
+    };
+    for (const Named& n : named) {
+      SCOPED_TRACE(n.name);
+      ASSERT_NE(n.widget, nullptr);
+      QAccessibleInterface* field = QAccessible::queryAccessibleInterface(n.widget);
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(nameOf(field, n.how), n.name);
+      // Up to the application: one dialog level, the Police window.
+      std::vector<std::string> dialogs;
+      for (QAccessibleInterface* up = field->parent(); up; up = up->parent())
+        if (up->role() == QAccessible::Dialog) dialogs.push_back(up->text(QAccessible::Name).toStdString());
+      EXPECT_EQ(dialogs, std::vector<std::string>{"Police"});
+    }
+    // Nothing the user can reach is left for the screen reader to guess.
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+      const bool box = qobject_cast<QComboBox*>(w);
+      const bool field = box || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+                         qobject_cast<QCheckBox*>(w);
+      if (!field || !w->isVisible()) continue;
+      EXPECT_NE(nameOf(QAccessible::queryAccessibleInterface(w), box ? ByLabel : ByName), "")
+          << w->metaObject()->className();
+    }
+
+    for (QSizeGrip* grip : d.findChildren<QSizeGrip*>()) EXPECT_FALSE(grip->isVisible());
+    auto edges = [&d](QWidget* w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
+    const QRect family = edges(fieldOf(ChooserList(d, 0)));
+    const QRect colours = edges(&Colours(d));
+    EXPECT_EQ(colours.left(), family.left());
+    EXPECT_EQ(colours.right(), family.right());
+    EXPECT_EQ(edges(Chooser(d).findChild<QComboBox*>()).left(), family.left());
+    auto labelOf = [&d](QWidget* buddy) -> QWidget* {
+      for (QLabel* l : d.findChildren<QLabel*>())
+        if (l->buddy() == buddy) return l;
+      return nullptr;
+    };
+    ASSERT_NE(labelOf(&Colours(d)), nullptr);
+    EXPECT_EQ(edges(labelOf(&Colours(d))).left(), edges(labelOf(&ChooserList(d, 0))).left());
+    const QRect buttons = edges(d.findChild<QDialogButtonBox*>());
+    EXPECT_EQ(buttons.right(), edges(SizeField(d)).right());
+    EXPECT_GT(buttons.top(), colours.bottom());
+    PressOk(d);
+  });
+  EXPECT_TRUE(FrmConfig->FontDialog->Execute());
+}
+
+// The Police dialog shows the colour the text has: the editor's own font in the
+// theme's text colour (light on a dark theme), which OK keeps; black only when
+// chosen, and then shown black even on a dark theme.
+TEST_F(EditWindowTest, PoliceDialogShowsTheColourTheTextHas) {
+  const QColor light(238, 238, 236);  // DarkPalette's text
+  struct Case {
+    const char* name;
+    bool dark;
+    std::vector<const char*> picks;  // one showing of the dialog each; nullptr: OK untouched
+    QColor editorText;               // what the editor shows afterwards
+  };
+  const Case cases[] = {
+      {"dark theme, untouched", true, {nullptr}, light},
+      {"dark theme, black chosen", true, {"Noir"}, QColor(0, 0, 0)},
+      {"dark theme, red then the theme's colour again", true, {"Rouge", "Couleur du thème"}, light},
+      {"light theme, untouched", false, {nullptr}, QApplication::palette().color(QPalette::Text)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaletteScope theme(c.dark ? DarkPalette() : QApplication::palette());
+    TearDown();
+    SetUp();
+    const QColor themeText = QApplication::palette().color(QPalette::Text);
+    for (const char* pick : c.picks) {
+      RunRealFontDialog(EditorButton, [&](QDialog& d) {
+        QComboBox& colours = Colours(d);
+        auto* sample = d.findChild<QLineEdit*>("qt_fontDialog_sampleEdit");
+        ASSERT_NE(sample, nullptr);
+        auto shown = [&colours] {
+          return colours.itemIcon(colours.currentIndex()).pixmap(16, 16).toImage().pixelColor(8, 8);
+        };
+        if (Memo().Font().Color() == ColorFromIdentifier("clWindowText")) {
+          EXPECT_EQ(colours.currentText().toStdString(), "Couleur du thème");
+          EXPECT_EQ(shown(), themeText);
+        }
+        // The sample is written in the colour the list shows.
+        EXPECT_EQ(sample->palette().color(QPalette::Text), shown());
+        if (pick) colours.setCurrentIndex(colours.findText(QString::fromUtf8(pick)));
+        EXPECT_EQ(sample->palette().color(QPalette::Text), shown());
+        PressOk(d);
+      });
+    }
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      EXPECT_EQ(Memo().Editor()->palette().color(group, QPalette::Text), c.editorText);
+  }
+}
+
 // Colours chosen in the Police dialogs reach what the user sees: the editor's
 // text once the dialog closes, and the printed page.
 TEST_F(EditWindowTest, ChosenColoursShowInTheEditorAndOnThePage) {
@@ -388,4 +529,21 @@ TEST_F(EditWindowTest, ChosenColoursShowInTheEditorAndOnThePage) {
   const TPdfInks inks = ReadPdfInks(pdf);
   EXPECT_GT(inks.saturation, 100);
   EXPECT_EQ(inks.mostSaturated.hue(), 0) << "red";
+}
+
+// Paper has no theme: the editor's own font, in the theme's light text colour
+// on a dark theme, prints black.
+TEST_F(EditWindowTest, TheThemesTextColourPrintsBlack) {
+  PaletteScope theme(DarkPalette());
+  TearDown();
+  SetUp();
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("theme.pdf");
+  Printer().SetOutputFileName(U(pdf));
+  Memo().SetText("MMMMMMMM MMMMMMMM MMMMMMMM\r\n");
+  PushModalAnswer([](QDialog&) { return int(QDialog::Accepted); });
+  FrmEdit->CmdImprime->Click();
+  const TPdfInks inks = ReadPdfInks(pdf);
+  EXPECT_LE(inks.saturation, 2);
+  EXPECT_LT(inks.lowest, 160) << "dark ink, not the light text of the screen";
 }

@@ -223,8 +223,12 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheMainWindowHasAName) {
     EXPECT_EQ(AccessibleName(button), button->toolTip());
   }
   EXPECT_EQ(AccessibleName(Memo().Widget()), "Texte");
-  // The toolbar's panel holds the buttons: a container, not a label.
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(FrmEdit->PnlOutils->Widget())->role(), QAccessible::Pane);
+  // The toolbar's panel holds the buttons: a tool bar, their parent; the status
+  // panel is a plain container.
+  QAccessibleInterface* toolbar = QAccessible::queryAccessibleInterface(FrmEdit->PnlOutils->Widget());
+  EXPECT_EQ(toolbar->role(), QAccessible::ToolBar);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(buttons.first())->parent(), toolbar);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(FrmEdit->PnlEtat->Widget())->role(), QAccessible::Pane);
 
   QWidget* pane = FrmEdit->PnlLignes->Widget();
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pane);

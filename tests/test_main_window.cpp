@@ -80,6 +80,76 @@ TEST_F(EditWindowTest, ToolbarButtonsAsDesigned) {
   EXPECT_EQ(f.PnlLignes->BorderWidth(), 2);
 }
 
+namespace {
+
+// Where every opaque pixel of `glyph` shows as it is in `shot`; (-1, -1) when nowhere.
+QPoint FindGlyph(const QImage& shot, const QImage& glyph) {
+  for (int top = 0; top + glyph.height() <= shot.height(); ++top)
+    for (int left = 0; left + glyph.width() <= shot.width(); ++left) {
+      bool same = true;
+      for (int y = 0; y < glyph.height() && same; ++y)
+        for (int x = 0; x < glyph.width() && same; ++x)
+          if (qAlpha(glyph.pixel(x, y)) == 255) same = shot.pixel(left + x, top + y) == glyph.pixel(x, y);
+      if (same) return {left, top};
+    }
+  return {-1, -1};
+}
+
+}  // namespace
+
+// Every glyph shows as stored, on a light face as on a dark one, also when the
+// theme changes while the program runs; its black outline is bordered by light
+// pixels on either face: on a dark one a halo does it, drawn only where the
+// picture is transparent; on a light one nothing is added.
+TEST_F(EditWindowTest, GlyphOutlinesStayVisibleOnEveryFace) {
+  const TFrmEdit& e = *FrmEdit;
+  const TFrmConfig& c = *FrmConfig;
+  TBitBtn* const buttons[] = {e.CmdNouveau, e.CmdOuvrir, e.CmdSauver, e.CmdImprime, e.CmdCouper,
+                              e.CmdCopier, e.CmdColler, e.CmdCherche, e.CmdRemplace, e.CmdSuivant,
+                              e.CmdAbout, e.CmdConfig, e.CmdQuitter, c.CmdOk, c.CmdAnnuler,
+                              c.CmdSetup, c.CmdPFont, c.CmdEFont};
+
+  const QPalette light = QApplication::palette();
+  PaletteScope restore(light);
+  const struct {
+    const char* name;
+    QPalette palette;
+    bool dark;
+  } themes[] = {{"light", light, false}, {"dark", DarkPalette(), true}, {"light again", light, false}};
+  for (const auto& theme : themes) {
+    SCOPED_TRACE(theme.name);
+    QApplication::setPalette(theme.palette);
+    QApplication::processEvents();  // Qt hands a new palette on to the windows from its loop
+    for (TBitBtn* b : buttons) {
+      SCOPED_TRACE(b->Name());
+      const bool enabled = b->Enabled();
+      const QImage stored = SplitGlyph(b->GlyphName(), 2)[enabled ? 0 : 1].toImage().convertToFormat(
+          QImage::Format_ARGB32);
+      const QImage shot = b->Button()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+      const QPoint at = FindGlyph(shot, stored);
+      ASSERT_NE(at, QPoint(-1, -1)) << "the stored picture is not drawn as it is";
+      int dim = 0;
+      for (int y = 0; y < stored.height(); ++y)
+        for (int x = 0; x < stored.width(); ++x) {
+          if (stored.pixel(x, y) != qRgb(0, 0, 0)) continue;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int nx = x + dx, ny = y + dy;
+              if (!stored.rect().contains(nx, ny) || qAlpha(stored.pixel(nx, ny)) != 0) continue;
+              if (qGray(shot.pixel(at.x() + nx, at.y() + ny)) < 128) ++dim;
+            }
+        }
+      EXPECT_EQ(dim, 0) << "dark pixels around the black outline";
+      if (!theme.dark) {
+        const QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
+        EXPECT_EQ(b->Button()->icon().pixmap(stored.size(), mode).toImage().convertToFormat(
+                      QImage::Format_ARGB32),
+                  stored);
+      }
+    }
+  }
+}
+
 TEST_F(EditWindowTest, MenusAsDesigned) {
   struct Item {
     const char* caption;
