@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +23,16 @@
 inline std::string TestDataPath(const std::string& name) {
   return std::string(SCRIVORA_TEST_DATA) + "/" + name;
 }
+
+// True where the environment says CI (CI set, as .ci/run and most CI systems
+// do): there a skipped test fails the run, since CI is where everything runs.
+inline bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci && *ci && std::strcmp(ci, "0") != 0 && std::strcmp(ci, "false") != 0;
+}
+// Starts the reason of a skip that no CI machine could avoid; such a skip
+// stays a skip in CI.
+inline constexpr char kNeverInCi[] = "never runs in CI: ";
 
 // Runs `action` on the modal widget as soon as one is shown, however slow the
 // machine: polls the event loop the modal dialog runs. A modal that never
