@@ -24,5 +24,8 @@ BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n fon
 PACKAGE_PACKAGES=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils xvfb xdotool)
 # Packages the tests, benchmarks and fuzz targets add.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra xvfb xdotool poppler-utils clang libclang-rt-14-dev)
+# The print queue that CI runs the tests against (.ci/print-queue): a print
+# server and its PDF printer, whose jobs the print tests read back.
+QUEUE_PACKAGES=(cups printer-driver-cups-pdf)
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
