@@ -12,11 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "platform/Modal.h"
 
@@ -33,6 +39,66 @@ inline bool InCi() {
 // Starts the reason of a skip that no CI machine could avoid; such a skip
 // stays a skip in CI.
 inline constexpr char kNeverInCi[] = "never runs in CI: ";
+
+// While one lives, the test has `seconds` to finish what it names: past that,
+// the executable stops at once with a message naming it, so a loop that spins
+// fails in seconds rather than at the test runner's time-out.
+class TDeadline {
+ public:
+  explicit TDeadline(const char* what, int seconds = 10)
+      : outerDue_(Watch().due.load()), outerWhat_(Watch().what.load()),
+        outerSeconds_(Watch().seconds.load()) {
+    Set(Now() + seconds * 1000LL, what, seconds);
+  }
+  // The deadline of an enclosing one, if any, holds again.
+  ~TDeadline() { Set(outerDue_, outerWhat_, outerSeconds_); }
+  TDeadline(const TDeadline&) = delete;
+  TDeadline& operator=(const TDeadline&) = delete;
+
+ private:
+  struct TWatch {
+    std::atomic<long long> due{0};  // ms on the steady clock; 0: nothing watched
+    std::atomic<const char*> what{""};
+    std::atomic<int> seconds{0};
+  };
+  static void Set(long long due, const char* what, int seconds) {
+    Watch().due.store(0);
+    Watch().what.store(what);
+    Watch().seconds.store(seconds);
+    Watch().due.store(due);
+  }
+  static long long Now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  // One watcher per executable, for its whole life: it only reads atomics, so
+  // it may outlive everything at exit.
+  static TWatch& Watch() {
+    static TWatch* watch = [] {
+      auto* w = new TWatch;
+      std::thread([w] {
+        for (;;) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          const long long due = w->due.load();
+          if (due == 0 || Now() < due) continue;
+          char message[512];
+          const int n = std::snprintf(message, sizeof message,
+                                      "\nFAILED: %s did not finish within %d s\n",
+                                      w->what.load(), w->seconds.load());
+          if (n > 0) (void)!::write(STDERR_FILENO, message, static_cast<size_t>(n));
+          ::_exit(1);
+        }
+      }).detach();
+      return w;
+    }();
+    return *watch;
+  }
+
+  long long outerDue_;
+  const char* outerWhat_;
+  int outerSeconds_;
+};
 
 // Runs `action` on the modal widget as soon as one is shown, however slow the
 // machine: polls the event loop the modal dialog runs. A modal that never

@@ -390,6 +390,7 @@ class FindInMemoTest : public FindDialogTest, public ::testing::WithParamInterfa
 
 TEST_P(FindInMemoTest, SelectsTheOccurrence) {
   const MemoCase& c = GetParam();
+  const TDeadline deadline("a search in the memo");
   platform::TMemo& memo = *form->MmoEdit;
   memo.SetText(c.text);
   memo.SetSelStart(c.selStart);
@@ -424,8 +425,9 @@ TEST_F(FindDialogTest, RepeatedFindsWalkThroughTheMemo) {
   platform::TMemo& memo = *form->MmoEdit;
   memo.SetText(std::string(40000, ' ') + "fin fin");
   memo.SetSelStart(0);
+  const TDeadline deadline("finding again and again");
   std::vector<int> starts;
-  while (FindInMemo(memo, "FIN", TFindOptions{O::frDown, O::frWholeWord}))
+  while (starts.size() < 10 && FindInMemo(memo, "FIN", TFindOptions{O::frDown, O::frWholeWord}))
     starts.push_back(memo.SelStart());
   EXPECT_EQ(starts, (std::vector<int>{40000, 40004}));
   EXPECT_EQ(memo.SelLength(), 3);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -84,6 +86,7 @@ class PrintLayout : public ::testing::TestWithParam<TLayoutCase> {};
 
 TEST_P(PrintLayout, DrawsWhereTheRulesPlaceText) {
   const TLayoutCase& c = GetParam();
+  const TDeadline deadline("the layout of a listing");
   TRecordingSurface surface(c.width, c.height);
   TPrinterTextChannel channel(surface);
   for (const std::string& line : c.lines) channel.WriteLine(line);
@@ -153,6 +156,7 @@ TEST(PrintLayoutChannel, WriteAcrossCallsKeepsThePosition) {
 
 // Cutting a long run measures each piece near its own length, not the whole rest.
 TEST(PrintLayoutChannel, LongRunIsMeasuredInLinearTime) {
+  const TDeadline deadline("the layout of a long run");
   TRecordingSurface surface(200, 1e9);
   TPrinterTextChannel channel(surface);
   const std::string run(30000, 'a');

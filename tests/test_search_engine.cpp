@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "search/FindInBuffer.h"
+#include "TestSupport.h"
 #include "platform/FindOptions.h"
+#include "search/FindInBuffer.h"
 #include "search/WordBreakChars.h"
 
 namespace {
@@ -24,6 +25,7 @@ const TFindOptions kFwdCase{O::frDown, O::frMatchCase};
 // FindInBuffer over a buffer of exactly T + 1 bytes ending in a zero; -1 when nothing.
 int Find(const std::string& text, int selStart, int selLength, std::string_view what,
          TFindOptions options) {
+  const TDeadline deadline("a search");
   auto buffer = std::make_unique<char[]>(text.size() + 1);
   std::memcpy(buffer.get(), text.data(), text.size());
   buffer[text.size()] = 0;
