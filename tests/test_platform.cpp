@@ -18,6 +18,7 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Font.h"
 #include "platform/Form.h"
 #include "platform/FontDialog.h"
 #include "platform/FormLoader.h"
@@ -170,6 +171,37 @@ TEST(FontSettings, OneColourVocabularyForEveryFont) {
     } catch (const EError& e) {
       EXPECT_STREQ(e.what(), "Couleur inconnue : clRouge");
     }
+  }
+}
+
+// Forms are designed at 96 pixels per inch: a size of S points is S * 96 / 72
+// pixels, rounded to the nearest, and a height of H pixels is H * 72 / 96
+// points exactly, which the Police dialog then shows.
+TEST(FontSettings, PointsAndPixelsConvertAtTheDesignedResolution) {
+  struct Case {
+    int points;
+    int pixels;  // nearest to points * 4 / 3
+  };
+  for (const Case& c : {Case{8, 11}, Case{9, 12}, Case{10, 13}, Case{11, 15}, Case{12, 16},
+                        Case{14, 19}, Case{72, 96}}) {
+    SCOPED_TRACE(testing::Message() << c.points << " pt");
+    TFont font;
+    font.SetSize(c.points);
+    EXPECT_EQ(font.Height(), -c.pixels);
+    EXPECT_EQ(font.ToQFont().pixelSize(), c.pixels);
+    EXPECT_EQ(font.PointSizeF(), c.points) << "a size chosen in points keeps them";
+  }
+  struct Height {
+    int height;
+    double points;  // -height * 3 / 4
+  };
+  for (const Height& h : {Height{-13, 9.75}, Height{-11, 8.25}, Height{-15, 11.25},
+                          Height{-16, 12}, Height{-20, 15}}) {
+    SCOPED_TRACE(testing::Message() << "height " << h.height);
+    TFont font;
+    font.SetHeight(h.height);
+    EXPECT_EQ(font.PointSizeF(), h.points);
+    EXPECT_EQ(font.ToQFont().pixelSize(), std::abs(h.height));
   }
 }
 
