@@ -88,7 +88,9 @@ end
 
 TEST(FormLoader, BuildsControlsAndBindsHandlers) {
   QTemporaryDir dir;
-  TTestForm form(WriteForm(dir, kGoodForm));
+  std::string text = kGoodForm;
+  text.insert(text.find("      OnClick = BtnClick"), "      NumGlyphs = 4\n");  // the most a glyph strip holds
+  TTestForm form(WriteForm(dir, text));
   EXPECT_EQ(form.Caption(), "Essai");
   EXPECT_EQ(form.Pnl->Caption(), "Texte 'cité'");
   EXPECT_EQ(form.Pnl->Width(), 200);  // aligned at the top: the client area's width
@@ -118,6 +120,7 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
        "Test.form:8: nombre hors limites : 99999999999999999999"},
       {"Left = 4", "Left = -3000000000", "Test.form:11: Nombre hors limites : -3000000000"},
       {"Left = 4", "NumGlyphs = 0", "Test.form:11: Nombre d'images incorrect : 0"},
+      {"Left = 4", "NumGlyphs = 5", "Test.form:11: Nombre d'images incorrect : 5"},
       // Found missing only once the form is built: the line of its object.
       {"Left = 4", "Glyph = 'absent.bmp'", "Test.form:10: Image introuvable : absent.bmp"},
       // Accepted and ignored, yet checked.
@@ -135,6 +138,27 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
     } catch (const EError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
+  }
+}
+
+// A description nests at most 64 levels of objects below the form; one more is
+// refused at the line of the object too deep, before it can exhaust the stack.
+TEST(FormLoader, NestingStopsOneLevelPastTheLimit) {
+  auto nested = [](int objects) {
+    std::string text;
+    for (int i = 0; i < objects; ++i) text += "object P" + std::to_string(i) + ": TPanel\n";
+    for (int i = 0; i < objects; ++i) text += "end\n";
+    return text;
+  };
+  const TFormNode root = ParseFormDescription(nested(1 + 64), "Test.form");
+  int depth = 0;
+  for (const TFormNode* node = &root; !node->children.empty(); node = &node->children.front()) ++depth;
+  EXPECT_EQ(depth, 64);
+  try {
+    ParseFormDescription(nested(1 + 65), "Test.form");
+    ADD_FAILURE() << "65 levels below the form accepted";
+  } catch (const EError& e) {
+    EXPECT_STREQ(e.what(), "Test.form:66: objets trop imbriqués");
   }
 }
 
