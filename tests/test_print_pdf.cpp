@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/Font.h"
 #include "platform/Modal.h"
@@ -47,6 +48,13 @@ namespace {
 
 using platform::EError;
 using platform::Printer;
+
+// Started as the program starts: its translations, and no dialog state kept.
+class ProgramStart : public ::testing::Environment {
+ public:
+  void SetUp() override { platform::TApplication::Initialize(); }
+};
+const auto* const kProgramStart = ::testing::AddGlobalTestEnvironment(new ProgramStart);
 
 struct TWord {
   int page;  // from 1
@@ -487,7 +495,7 @@ TEST_F(PrintPdf, PropertiesWindowSpeaksFrench) {
   }, false);
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(title.toStdString(), "Propriétés de l'imprimante");
-  EXPECT_FALSE(tabs.contains("Advanced")) << tabs.join(", ").toStdString();
+  EXPECT_EQ(tabs.join(", ").toStdString(), "Page, Options de la tâche, Avancé");
 }
 
 // The PDF file the dialog proposes is the one this run last used, also when it
