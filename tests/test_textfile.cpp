@@ -176,6 +176,8 @@ namespace {
 const std::string kCannotOpen = "Ne peut ouvrir le fichier ";
 const std::string kCannotCreate = "Ne peut créer le fichier ";
 const std::string kTooLong = "Le texte est supérieur à 32 K";
+// The most a load takes: 32758 bytes, not 32767 nor 32768.
+constexpr std::size_t kLoadLimit = 32758;
 const std::string kCannotWrite = "Ne peut écrire le fichier ";
 const std::string kDiskFull = " : espace disque insuffisant";
 
@@ -324,7 +326,7 @@ TEST(LoadConversion, BreaksBecomeCrLfAndNulEndsTheText) {
 
 TEST(LoadLimit, AcceptsExactly32758Bytes) {
   TempDir dir;
-  const std::string largest(kMaxLoadSize, 'x');
+  const std::string largest(kLoadLimit, 'x');
   WriteRaw(dir / "largest.pas", largest);
   EXPECT_EQ(ReadTextFileBytes(dir / "largest.pas"), largest);
 
@@ -767,7 +769,7 @@ TEST(KillSafeSave, NextSaveClearsWhatAKilledSaveLeft) {
 TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
   const char* requested = std::getenv("SCRIVORA_KILLS");
   const int kills = requested ? std::atoi(requested) : 100;
-  std::string textA(kMaxLoadSize, '\0'), textB(24000, '\0');
+  std::string textA(kLoadLimit, '\0'), textB(24000, '\0');
   for (size_t i = 0; i < textA.size(); ++i) textA[i] = static_cast<char>('a' + i % 26);
   for (size_t i = 0; i < textB.size(); ++i) textB[i] = static_cast<char>('A' + i % 23);
   TempDir texts;
@@ -909,7 +911,7 @@ TEST_F(TextFileMemo, LoadReplacesTheTextInOneChange) {
 }
 
 TEST_F(TextFileMemo, FailedLoadLeavesTheText) {
-  WriteRaw(dir / "over.pas", std::string(kMaxLoadSize + 1, 'x'));
+  WriteRaw(dir / "over.pas", std::string(kLoadLimit + 1, 'x'));
   fs::create_directory(dir / "dossier.pas");
   const std::pair<std::string, std::string> rows[] = {
       {dir / "over.pas", kTooLong},
