@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
+#include <QSize>
+#include <QString>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -19,12 +22,22 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
 #include <unistd.h>
 
 #include "platform/Modal.h"
+
+// Qt's values as a failure shows them.
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
+}
+inline void PrintTo(const QSize& s, std::ostream* os) {
+  *os << "QSize(" << s.width() << " x " << s.height() << ")";
+}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 inline std::string TestDataPath(const std::string& name) {
   return std::string(SCRIVORA_TEST_DATA) + "/" + name;
