@@ -367,11 +367,15 @@ TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
   };
   const std::string missing = Path("missing/folder/x.pdf").toStdString();
   const std::string kFullDevice = "Ne peut écrire le fichier /dev/full : espace disque insuffisant";
+  int withoutDevice = 0;
   for (const TCase& c : {TCase{missing, 1, "Imprimante sélectionnée incorrecte"},
                          TCase{"/dev/full", 1, kFullDevice},
                          TCase{"/dev/full", 3000, kFullDevice}}) {
     SCOPED_TRACE(testing::Message() << c.path << ", " << c.lines << " lines");
-    if (c.path == "/dev/full" && !QFile::exists("/dev/full")) continue;  // not a Linux device tree
+    if (c.path == "/dev/full" && !QFile::exists("/dev/full")) {  // not a Linux device tree
+      ++withoutDevice;
+      continue;
+    }
     Printer().SetOutputFileName(c.path);
     const std::vector<std::string> lines(c.lines, "Ligne");
     EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, lines, 2, true); }), c.message);
@@ -387,6 +391,7 @@ TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
   const TPdf next = Print("next.pdf", {"Suivant"});
   EXPECT_EQ(next.pages, 1);
   EXPECT_EQ(next.PageText(1), "Suivant");
+  if (withoutDevice > 0) GTEST_SKIP() << withoutDevice << " row(s) need /dev/full";
 }
 
 // A full disk, seen through the file size limit (SIGXFSZ ignored, writes past it
