@@ -194,8 +194,9 @@ TEST(FileIcons, PrintDialogOutputFileChooser) {
   bool browsed = false;
   QString edited;
   PushModalAnswer([&](QDialog& d) {
-    for (QFileSystemModel* model : d.findChildren<QFileSystemModel*>())
-      EXPECT_EQ(model->iconProvider(), &FileIcons());
+    const QList<QFileSystemModel*> models = d.findChildren<QFileSystemModel*>();
+    EXPECT_FALSE(models.isEmpty()) << "the output file has no completer";
+    for (QFileSystemModel* model : models) EXPECT_EQ(model->iconProvider(), &FileIcons());
     // With a print queue the dialog may open on it: the file entry comes last.
     if (auto* printers = d.findChild<QComboBox*>("printers"))
       printers->setCurrentIndex(printers->count() - 1);
