@@ -41,5 +41,8 @@ mode_packages() {
     *) return 1 ;;
   esac
 }
+# The print queue that CI runs the tests against (.ci/print-queue): a print
+# server and its PDF printer, whose jobs the print tests read back.
+QUEUE_PACKAGES=(cups printer-driver-cups-pdf)
 
 jobs_count() { nproc 2>/dev/null || echo 2; }

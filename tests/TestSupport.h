@@ -7,21 +7,112 @@
 #include <QImage>
 #include <QPalette>
 #include <QProcess>
+#include <QRect>
+#include <QSize>
+#include <QString>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "platform/Modal.h"
+
+// Qt's values as a failure shows them.
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
+}
+inline void PrintTo(const QSize& s, std::ostream* os) {
+  *os << "QSize(" << s.width() << " x " << s.height() << ")";
+}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 inline std::string TestDataPath(const std::string& name) {
   return std::string(SCRIVORA_TEST_DATA) + "/" + name;
 }
+
+// True where the environment says CI (CI set, as .ci/run and most CI systems
+// do): there a skipped test fails the run, since CI is where everything runs.
+inline bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci && *ci && std::strcmp(ci, "0") != 0 && std::strcmp(ci, "false") != 0;
+}
+// Starts the reason of a skip that no CI machine could avoid; such a skip
+// stays a skip in CI.
+inline constexpr char kNeverInCi[] = "never runs in CI: ";
+
+// While one lives, the test has `seconds` to finish what it names: past that,
+// the executable stops at once with a message naming it, so a loop that spins
+// fails in seconds rather than at the test runner's time-out.
+class TDeadline {
+ public:
+  explicit TDeadline(const char* what, int seconds = 10)
+      : outerDue_(Watch().due.load()), outerWhat_(Watch().what.load()),
+        outerSeconds_(Watch().seconds.load()) {
+    Set(Now() + seconds * 1000LL, what, seconds);
+  }
+  // The deadline of an enclosing one, if any, holds again.
+  ~TDeadline() { Set(outerDue_, outerWhat_, outerSeconds_); }
+  TDeadline(const TDeadline&) = delete;
+  TDeadline& operator=(const TDeadline&) = delete;
+
+ private:
+  struct TWatch {
+    std::atomic<long long> due{0};  // ms on the steady clock; 0: nothing watched
+    std::atomic<const char*> what{""};
+    std::atomic<int> seconds{0};
+  };
+  static void Set(long long due, const char* what, int seconds) {
+    Watch().due.store(0);
+    Watch().what.store(what);
+    Watch().seconds.store(seconds);
+    Watch().due.store(due);
+  }
+  static long long Now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  // One watcher per executable, for its whole life: it only reads atomics, so
+  // it may outlive everything at exit.
+  static TWatch& Watch() {
+    static TWatch* watch = [] {
+      auto* w = new TWatch;
+      std::thread([w] {
+        for (;;) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          const long long due = w->due.load();
+          if (due == 0 || Now() < due) continue;
+          char message[512];
+          const int n = std::snprintf(message, sizeof message,
+                                      "\nFAILED: %s did not finish within %d s\n",
+                                      w->what.load(), w->seconds.load());
+          if (n > 0) (void)!::write(STDERR_FILENO, message, static_cast<size_t>(n));
+          ::_exit(1);
+        }
+      }).detach();
+      return w;
+    }();
+    return *watch;
+  }
+
+  long long outerDue_;
+  const char* outerWhat_;
+  int outerSeconds_;
+};
 
 // Runs `action` on the modal widget as soon as one is shown, however slow the
 // machine: polls the event loop the modal dialog runs. A modal that never

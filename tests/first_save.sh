@@ -5,6 +5,7 @@
 #   tests/first_save.sh PROGRAM
 set -u
 program=$1
+. "$(dirname "$0")/toolbar.sh"
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
 home=$(mktemp -d)
 mkdir "$home/Documents"
@@ -34,10 +35,7 @@ wait_window() {  # wait_window TITLE-PATTERN: prints the window id
 fail() { echo "FAIL: $*"; kill $pid 2>/dev/null; exit 1; }
 window=$(wait_window '^Scrivora \[ \]$') || fail "no window 'Scrivora [ ]'"
 sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$window")"
-menu_height=$(( HEIGHT - 333 ))
-# The save button (72,4) and the quit button (464,4), 25 x 25, on the toolbar.
-xdotool mousemove --window "$window" $((72 + 12)) $((menu_height + 16)) click 1
+click_toolbar "$window" CmdSauver || fail "the save button is not where the toolbar has it"
 dialog=$(wait_window '^Enregistrer un fichier') || fail "no save dialog"
 sleep 0.5
 xdotool type --window "$dialog" --delay 20 "premier"
@@ -45,7 +43,7 @@ xdotool key --window "$dialog" Return
 for _ in $(seq 100); do [ -e "$home/Documents/premier.pas" ] && break; sleep 0.1; done
 [ -e "$home/Documents/premier.pas" ] || fail "the first save did not go to Documents: $(find "$home" -mindepth 1)"
 window=$(wait_window '^Scrivora \[') || fail "the main window went away"
-xdotool mousemove --window "$window" $((464 + 12)) $((menu_height + 16)) click 1
+click_toolbar "$window" CmdQuitter || fail "the quit button is not where the toolbar has it"
 for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the program is still running after the quit command"
 wait $pid

@@ -6,6 +6,7 @@
 # may be left in that home (a bus that libdbus launches would leave both).
 set -u
 program=$1
+. "$(dirname "$0")/toolbar.sh"
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
 home=$(mktemp -d)
 runtime=$(mktemp -d)  # an XDG_RUNTIME_DIR of 0700 that holds no bus socket
@@ -42,10 +43,7 @@ if [ -z "$window" ]; then
 fi
 echo "window $window: $(xdotool getwindowname "$window")"
 sleep 0.5
-# The quit button sits at 464,4 (25 x 25) on the toolbar, below the menu bar.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-menu_height=$(( HEIGHT - 333 ))
-xdotool mousemove --window "$window" $((464 + 12)) $((menu_height + 4 + 12)) click 1
+click_toolbar "$window" CmdQuitter || { kill $pid 2>/dev/null; exit 1; }
 for _ in $(seq 300); do
   kill -0 $pid 2>/dev/null || break
   sleep 0.1

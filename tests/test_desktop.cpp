@@ -12,14 +12,67 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdarg>
+#include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "EditFixture.h"
 #include "platform/PrintDialogs.h"
 
 using namespace platform;
+
+namespace {
+
+// The files under a folder that anything in this executable opened while a
+// watch on it lived; Qt opens files through open64 (open is the same call).
+std::mutex gOpenMutex;
+std::string gWatchedFolder;
+std::vector<std::string> gOpenedFiles;
+
+class TOpenWatch {
+ public:
+  explicit TOpenWatch(const std::string& folder) {
+    std::lock_guard lock(gOpenMutex);
+    gWatchedFolder = folder;
+    gOpenedFiles.clear();
+  }
+  ~TOpenWatch() {
+    std::lock_guard lock(gOpenMutex);
+    gWatchedFolder.clear();
+  }
+  std::vector<std::string> Opened() const {
+    std::lock_guard lock(gOpenMutex);
+    return gOpenedFiles;
+  }
+};
+
+}  // namespace
+
+extern "C" int open64(const char* path, int flags, ...) {
+  using Function = int (*)(const char*, int, ...);
+  static const auto real = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, "open64"));
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+  va_end(arguments);
+  {
+    std::lock_guard lock(gOpenMutex);
+    if (!gWatchedFolder.empty()) {
+      std::string name(path);  // as Qt may spell it: "//tmp/x"
+      for (std::size_t at; (at = name.find("//")) != std::string::npos;) name.erase(at, 1);
+      if (name.starts_with(gWatchedFolder)) gOpenedFiles.push_back(name);
+    }
+  }
+  return real(path, flags, mode);
+}
+extern "C" int open(const char* path, int flags, ...) __attribute__((alias("open64")));
 
 namespace {
 
@@ -58,27 +111,53 @@ TEST(FileIcons, NameFilesByNameAndKindInFrench) {
   }
 }
 
-// Qt's own provider reads each file's first bytes to guess its type; on
-// /proc/kmsg (readable by root) that read never returns.
-TEST(FileIcons, OpenDialogListsProcWithoutBlocking) {
-  if (::access("/proc/kmsg", R_OK) != 0) GTEST_SKIP() << "/proc/kmsg is not readable here";
+// Qt's own provider reads each file's first bytes to guess its type, and on a
+// file such as /proc/kmsg (readable by root) that read never returns. The open
+// dialog names and draws the files it lists without opening one of them: every
+// open() of this executable is watched while it lists a folder.
+TEST(FileIcons, OpenDialogListsFilesWithoutOpeningThem) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("Projet"));
+  struct Case { const char* name; const char* bytes; const char* type; };
+  const Case cases[] = {{"unite.pas", "unit unite;", "Code source Pascal"},
+                        {"liste.pdf", "%PDF-1.4\n", "Document PDF"},
+                        {"notes.txt", "%PDF-1.4\n", "Document texte brut"},
+                        {"LISEZMOI", "#!/bin/sh\n", "Fichier"},
+                        {"Projet", nullptr, "Dossier"}};
+  for (const Case& c : cases) {
+    if (!c.bytes) continue;
+    QFile f(dir.filePath(c.name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.bytes);
+  }
   TOpenDialog open(nullptr);
-  open.InitialDir = "/proc";
-  QString kmsgType, sysType;
+  open.InitialDir = U(dir.path()) + "/";
+  QStringList types;
   PushModalAnswer([&](QDialog& d) {
-    auto& dialog = static_cast<QFileDialog&>(d);
-    EXPECT_EQ(dialog.iconProvider(), &FileIcons());
-    auto* model = dialog.findChild<QFileSystemModel*>();
-    EXPECT_TRUE(model && WaitFor([&] { return model->index("/proc/kmsg").isValid(); }));
-    if (model) {
-      kmsgType = model->type(model->index("/proc/kmsg"));
-      sysType = model->type(model->index("/proc/sys"));
-    }
+    auto* model = d.findChild<QFileSystemModel*>();
+    EXPECT_TRUE(model && WaitFor([&] {
+      for (const Case& c : cases)
+        if (!model->index(dir.filePath(c.name)).isValid()) return false;
+      return true;
+    }));
+    if (model)
+      for (const Case& c : cases) {
+        const QModelIndex index = model->index(dir.filePath(c.name));
+        types << model->type(index);
+        EXPECT_FALSE(model->fileIcon(index).isNull()) << c.name;
+      }
     return int(QDialog::Rejected);
   });
-  EXPECT_FALSE(open.Execute());
-  EXPECT_EQ(kmsgType, "Fichier");
-  EXPECT_EQ(sysType, "Dossier");
+  std::vector<std::string> opened;
+  {
+    const TOpenWatch watch(U(dir.path()) + "/");
+    EXPECT_FALSE(open.Execute());
+    opened = watch.Opened();
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{});
+  QStringList expected;
+  for (const Case& c : cases) expected << QString::fromUtf8(c.type);
+  EXPECT_EQ(types, expected);
 }
 
 // Qt writes sizes and dates in the system's locale, English where none is set.
@@ -115,8 +194,9 @@ TEST(FileIcons, PrintDialogOutputFileChooser) {
   bool browsed = false;
   QString edited;
   PushModalAnswer([&](QDialog& d) {
-    for (QFileSystemModel* model : d.findChildren<QFileSystemModel*>())
-      EXPECT_EQ(model->iconProvider(), &FileIcons());
+    const QList<QFileSystemModel*> models = d.findChildren<QFileSystemModel*>();
+    EXPECT_FALSE(models.isEmpty()) << "the output file has no completer";
+    for (QFileSystemModel* model : models) EXPECT_EQ(model->iconProvider(), &FileIcons());
     // With a print queue the dialog may open on it: the file entry comes last.
     if (auto* printers = d.findChild<QComboBox*>("printers"))
       printers->setCurrentIndex(printers->count() - 1);

@@ -196,14 +196,21 @@ TEST_F(FindDialogTest, StartsEmptyDownwardsWithFrenchCaptions) {
 }
 
 TEST_F(FindDialogTest, ButtonCaptionsHaveRoomInsideTheirButtons) {
-  for (TFindDialog* d : {static_cast<TFindDialog*>(form->FindDialog),
-                         static_cast<TFindDialog*>(form->ReplaceDialog)}) {
-    d->Execute();
-    for (QPushButton* b : d->Dialog()->findChildren<QPushButton*>()) {
+  struct Case {
+    TFindDialog* dialog;
+    QStringList captions;  // every button it shows
+  };
+  for (const Case& c : {Case{form->FindDialog, {"&Suivant", "Annuler"}},
+                        Case{form->ReplaceDialog, {"&Suivant", "&Remplacer", "Remplacer &tout", "Annuler"}}}) {
+    c.dialog->Execute();
+    QStringList seen;
+    for (QPushButton* b : c.dialog->Dialog()->findChildren<QPushButton*>()) {
+      seen << b->text();
       const QFontMetrics metrics = b->fontMetrics();
       const int gap = (b->width() - metrics.horizontalAdvance(b->text().remove('&'))) / 2;
       EXPECT_GE(gap, metrics.averageCharWidth() + 2) << b->text().toStdString();
     }
+    EXPECT_EQ(seen, c.captions);
   }
 }
 
@@ -291,6 +298,19 @@ TEST_F(FindDialogTest, TextsAreCodePageBytesOfAtMost255) {
   Child<QLineEdit>(d, "FindEdit")->setText(QString(400, 'c'));
   Child<QPushButton>(d, "FindNextButton")->click();
   EXPECT_EQ(d.FindText(), std::string(255, 'c'));
+
+  // The boxes themselves stop at 255 characters, typed or pasted, so that what
+  // the user sees is what is searched and put in the text, never cut unseen.
+  for (const char* edit : {"FindEdit", "ReplaceEdit"}) {
+    SCOPED_TRACE(edit);
+    QLineEdit* box = Child<QLineEdit>(d, edit);
+    Type(d, edit, QString(300, 'd'));
+    EXPECT_EQ(box->text().toStdString(), std::string(255, 'd'));
+    box->clear();
+    QGuiApplication::clipboard()->setText(QString(300, 'e'));
+    box->paste();
+    EXPECT_EQ(box->text().toStdString(), std::string(255, 'e'));
+  }
 }
 
 // What the user types or pastes into a box: the box itself shows it fitted to
@@ -390,6 +410,7 @@ class FindInMemoTest : public FindDialogTest, public ::testing::WithParamInterfa
 
 TEST_P(FindInMemoTest, SelectsTheOccurrence) {
   const MemoCase& c = GetParam();
+  const TDeadline deadline("a search in the memo");
   platform::TMemo& memo = *form->MmoEdit;
   memo.SetText(c.text);
   memo.SetSelStart(c.selStart);
@@ -424,8 +445,9 @@ TEST_F(FindDialogTest, RepeatedFindsWalkThroughTheMemo) {
   platform::TMemo& memo = *form->MmoEdit;
   memo.SetText(std::string(40000, ' ') + "fin fin");
   memo.SetSelStart(0);
+  const TDeadline deadline("finding again and again");
   std::vector<int> starts;
-  while (FindInMemo(memo, "FIN", TFindOptions{O::frDown, O::frWholeWord}))
+  while (starts.size() < 10 && FindInMemo(memo, "FIN", TFindOptions{O::frDown, O::frWholeWord}))
     starts.push_back(memo.SelStart());
   EXPECT_EQ(starts, (std::vector<int>{40000, 40004}));
   EXPECT_EQ(memo.SelLength(), 3);

@@ -35,42 +35,51 @@ TEST_F(EditWindowTest, StartsUntitledEmptyAndUnmodified) {
   EXPECT_FALSE(FrmConfig->Showing());
 }
 
+// The toolbar as the window's make-up gives it: every button on the toolbar
+// panel at its Left, Top 4, 25 x 25, where a click at its middle reaches it,
+// with its hint and a glyph of two square images of the given size and colours.
 TEST_F(EditWindowTest, ToolbarButtonsAsDesigned) {
   struct Button {
-    TBitBtn* button;
     int left;
+    TBitBtn* button;
     const char* hint;
-    const char* glyph;
+    int side;     // of each of the glyph's two images
+    int colours;
   };
   TFrmEdit& f = *FrmEdit;
   const Button buttons[] = {
-      {f.CmdNouveau, 8, "Nouveau fichier", "nouveau.bmp"},
-      {f.CmdOuvrir, 40, "Ouvrir un fichier", "ouvrir.bmp"},
-      {f.CmdSauver, 72, "Enregistrer le fichier", "sauver.bmp"},
-      {f.CmdImprime, 104, "Imprimer le fichier", "imprime.bmp"},
-      {f.CmdCouper, 160, "Couper", "couper.bmp"},
-      {f.CmdCopier, 192, "Copier", "copier.bmp"},
-      {f.CmdColler, 224, "Coller", "coller.bmp"},
-      {f.CmdCherche, 280, "Chercher texte", "cherche.bmp"},
-      {f.CmdRemplace, 312, "Remplacer texte", "remplace.bmp"},
-      {f.CmdSuivant, 344, "Occurence suivante", "suivant.bmp"},
-      {f.CmdAbout, 400, "À propos de Scrivora", "about.bmp"},
-      {f.CmdConfig, 432, "Configurer l'application", "config.bmp"},
-      {f.CmdQuitter, 464, "Quitter l'application", "quitter.bmp"},
+      {8, f.CmdNouveau, "Nouveau fichier", 16, 16},
+      {40, f.CmdOuvrir, "Ouvrir un fichier", 16, 16},
+      {72, f.CmdSauver, "Enregistrer le fichier", 16, 16},
+      {104, f.CmdImprime, "Imprimer le fichier", 16, 16},
+      {160, f.CmdCouper, "Couper", 16, 16},
+      {192, f.CmdCopier, "Copier", 16, 16},
+      {224, f.CmdColler, "Coller", 16, 16},
+      {280, f.CmdCherche, "Chercher texte", 20, 16},
+      {312, f.CmdRemplace, "Remplacer texte", 20, 16},
+      {344, f.CmdSuivant, "Occurence suivante", 20, 16},
+      {400, f.CmdAbout, "À propos de Scrivora", 20, 256},  // the hint is ours to word
+      {432, f.CmdConfig, "Configurer l'application", 16, 16},
+      {464, f.CmdQuitter, "Quitter l'application", 16, 16},
   };
+  QWidget* toolbar = f.PnlOutils->Widget();
   for (const Button& b : buttons) {
     SCOPED_TRACE(b.hint);
-    EXPECT_EQ(b.button->Widget()->parentWidget(), f.PnlOutils->Widget());
-    EXPECT_EQ(b.button->Left(), b.left);
-    EXPECT_EQ(b.button->Top(), 4);
-    EXPECT_EQ(b.button->Width(), 25);
-    EXPECT_EQ(b.button->Height(), 25);
+    QWidget* widget = b.button->Widget();
+    EXPECT_EQ(widget->parentWidget(), toolbar);
+    EXPECT_EQ(widget->geometry(), QRect(b.left, 4, 25, 25));
+    EXPECT_TRUE(widget->isVisible());
+    QWidget* hit = toolbar->childAt(b.left + 12, 4 + 12);
+    EXPECT_TRUE(hit == widget || widget->isAncestorOf(hit)) << "a click at its middle misses it";
     EXPECT_EQ(b.button->Hint(), b.hint);
     EXPECT_EQ(b.button->Caption(), "");
-    EXPECT_EQ(b.button->GlyphName(), b.glyph);
-    EXPECT_EQ(b.button->Widget()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
+    const QImage glyph(QString::fromStdString(":/glyphs/" + b.button->GlyphName()));
+    EXPECT_EQ(glyph.size(), QSize(2 * b.side, b.side));
+    EXPECT_EQ(glyph.colorCount(), b.colours);
     EXPECT_FALSE(b.button->Button()->icon().isNull());
   }
+  EXPECT_EQ(toolbar->geometry(), QRect(0, 0, 548, 33)) << "the toolbar panel, at the top";
   EXPECT_EQ(f.PnlOutils->Height(), 33);
   EXPECT_EQ(f.PnlEtat->Height(), 33);
   EXPECT_EQ(f.PnlLignes->Widget()->parentWidget(), f.PnlEtat->Widget());

@@ -18,6 +18,7 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Font.h"
 #include "platform/Form.h"
 #include "platform/FontDialog.h"
 #include "platform/FormLoader.h"
@@ -87,7 +88,9 @@ end
 
 TEST(FormLoader, BuildsControlsAndBindsHandlers) {
   QTemporaryDir dir;
-  TTestForm form(WriteForm(dir, kGoodForm));
+  std::string text = kGoodForm;
+  text.insert(text.find("      OnClick = BtnClick"), "      NumGlyphs = 4\n");  // the most a glyph strip holds
+  TTestForm form(WriteForm(dir, text));
   EXPECT_EQ(form.Caption(), "Essai");
   EXPECT_EQ(form.Pnl->Caption(), "Texte 'cité'");
   EXPECT_EQ(form.Pnl->Width(), 200);  // aligned at the top: the client area's width
@@ -117,6 +120,7 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
        "Test.form:8: nombre hors limites : 99999999999999999999"},
       {"Left = 4", "Left = -3000000000", "Test.form:11: Nombre hors limites : -3000000000"},
       {"Left = 4", "NumGlyphs = 0", "Test.form:11: Nombre d'images incorrect : 0"},
+      {"Left = 4", "NumGlyphs = 5", "Test.form:11: Nombre d'images incorrect : 5"},
       // Found missing only once the form is built: the line of its object.
       {"Left = 4", "Glyph = 'absent.bmp'", "Test.form:10: Image introuvable : absent.bmp"},
       // Accepted and ignored, yet checked.
@@ -134,6 +138,27 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
     } catch (const EError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
+  }
+}
+
+// A description nests at most 64 levels of objects below the form; one more is
+// refused at the line of the object too deep, before it can exhaust the stack.
+TEST(FormLoader, NestingStopsOneLevelPastTheLimit) {
+  auto nested = [](int objects) {
+    std::string text;
+    for (int i = 0; i < objects; ++i) text += "object P" + std::to_string(i) + ": TPanel\n";
+    for (int i = 0; i < objects; ++i) text += "end\n";
+    return text;
+  };
+  const TFormNode root = ParseFormDescription(nested(1 + 64), "Test.form");
+  int depth = 0;
+  for (const TFormNode* node = &root; !node->children.empty(); node = &node->children.front()) ++depth;
+  EXPECT_EQ(depth, 64);
+  try {
+    ParseFormDescription(nested(1 + 65), "Test.form");
+    ADD_FAILURE() << "65 levels below the form accepted";
+  } catch (const EError& e) {
+    EXPECT_STREQ(e.what(), "Test.form:66: objets trop imbriqués");
   }
 }
 
@@ -170,6 +195,37 @@ TEST(FontSettings, OneColourVocabularyForEveryFont) {
     } catch (const EError& e) {
       EXPECT_STREQ(e.what(), "Couleur inconnue : clRouge");
     }
+  }
+}
+
+// Forms are designed at 96 pixels per inch: a size of S points is S * 96 / 72
+// pixels, rounded to the nearest, and a height of H pixels is H * 72 / 96
+// points exactly, which the Police dialog then shows.
+TEST(FontSettings, PointsAndPixelsConvertAtTheDesignedResolution) {
+  struct Case {
+    int points;
+    int pixels;  // nearest to points * 4 / 3
+  };
+  for (const Case& c : {Case{8, 11}, Case{9, 12}, Case{10, 13}, Case{11, 15}, Case{12, 16},
+                        Case{14, 19}, Case{72, 96}}) {
+    SCOPED_TRACE(testing::Message() << c.points << " pt");
+    TFont font;
+    font.SetSize(c.points);
+    EXPECT_EQ(font.Height(), -c.pixels);
+    EXPECT_EQ(font.ToQFont().pixelSize(), c.pixels);
+    EXPECT_EQ(font.PointSizeF(), c.points) << "a size chosen in points keeps them";
+  }
+  struct Height {
+    int height;
+    double points;  // -height * 3 / 4
+  };
+  for (const Height& h : {Height{-13, 9.75}, Height{-11, 8.25}, Height{-15, 11.25},
+                          Height{-16, 12}, Height{-20, 15}}) {
+    SCOPED_TRACE(testing::Message() << "height " << h.height);
+    TFont font;
+    font.SetHeight(h.height);
+    EXPECT_EQ(font.PointSizeF(), h.points);
+    EXPECT_EQ(font.ToQFont().pixelSize(), std::abs(h.height));
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -84,6 +86,7 @@ class PrintLayout : public ::testing::TestWithParam<TLayoutCase> {};
 
 TEST_P(PrintLayout, DrawsWhereTheRulesPlaceText) {
   const TLayoutCase& c = GetParam();
+  const TDeadline deadline("the layout of a listing");
   TRecordingSurface surface(c.width, c.height);
   TPrinterTextChannel channel(surface);
   for (const std::string& line : c.lines) channel.WriteLine(line);
@@ -151,8 +154,43 @@ TEST(PrintLayoutChannel, WriteAcrossCallsKeepsThePosition) {
   EXPECT_EQ(surface.drawn, (std::vector<TDrawn>{{1, 0, 0, "ab"}, {1, 20, 0, "cd"}}));
 }
 
+// With characters of unequal widths the cut still falls after the last character
+// that fits: each printed line holds the longest start of the rest of the run
+// whose width does not exceed the page width, for every page width.
+TEST(PrintLayoutChannel, ProportionalRunIsCutAfterTheLastCharacterThatFits) {
+  const TDeadline deadline("the layout of proportional runs");
+  std::string mixed;
+  for (int k = 0; k < 120; ++k) mixed += "iMaiiaMiaa"[k * 7 % 10];
+  for (const std::string& run : {std::string(300, 'i'), std::string(12, 'M'), mixed}) {
+    for (int width = 30; width <= 260; ++width) {
+      SCOPED_TRACE(testing::Message() << run.substr(0, 12) << "... on a page " << width << " wide");
+      std::vector<std::string> expected;  // character by character, as the rule reads
+      std::string piece;
+      double used = 0;
+      for (char c : run) {
+        if (used + TRecordingSurface::CharWidth(c) > width) {
+          expected.push_back(piece);
+          piece.clear();
+          used = 0;
+        }
+        piece += c;
+        used += TRecordingSurface::CharWidth(c);
+      }
+      expected.push_back(piece);
+
+      TRecordingSurface surface(width, 1e9);
+      TPrinterTextChannel channel(surface);
+      channel.Write(run);
+      std::vector<std::string> printed;
+      for (const TDrawn& d : surface.drawn) printed.push_back(d.text);
+      ASSERT_EQ(printed, expected);
+    }
+  }
+}
+
 // Cutting a long run measures each piece near its own length, not the whole rest.
 TEST(PrintLayoutChannel, LongRunIsMeasuredInLinearTime) {
+  const TDeadline deadline("the layout of a long run");
   TRecordingSurface surface(200, 1e9);
   TPrinterTextChannel channel(surface);
   const std::string run(30000, 'a');

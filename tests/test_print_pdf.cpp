@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGroupBox>
@@ -23,14 +25,17 @@
 #include <QDoubleSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
 #include <cmath>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <string>
 #include <vector>
 
+#include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/Font.h"
 #include "platform/Modal.h"
@@ -43,6 +48,13 @@ namespace {
 
 using platform::EError;
 using platform::Printer;
+
+// Started as the program starts: its translations, and no dialog state kept.
+class ProgramStart : public ::testing::Environment {
+ public:
+  void SetUp() override { platform::TApplication::Initialize(); }
+};
+const auto* const kProgramStart = ::testing::AddGlobalTestEnvironment(new ProgramStart);
 
 struct TWord {
   int page;  // from 1
@@ -355,11 +367,15 @@ TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
   };
   const std::string missing = Path("missing/folder/x.pdf").toStdString();
   const std::string kFullDevice = "Ne peut écrire le fichier /dev/full : espace disque insuffisant";
+  int withoutDevice = 0;
   for (const TCase& c : {TCase{missing, 1, "Imprimante sélectionnée incorrecte"},
                          TCase{"/dev/full", 1, kFullDevice},
                          TCase{"/dev/full", 3000, kFullDevice}}) {
     SCOPED_TRACE(testing::Message() << c.path << ", " << c.lines << " lines");
-    if (c.path == "/dev/full" && !QFile::exists("/dev/full")) continue;  // not a Linux device tree
+    if (c.path == "/dev/full" && !QFile::exists("/dev/full")) {  // not a Linux device tree
+      ++withoutDevice;
+      continue;
+    }
     Printer().SetOutputFileName(c.path);
     const std::vector<std::string> lines(c.lines, "Ligne");
     EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, lines, 2, true); }), c.message);
@@ -375,6 +391,7 @@ TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
   const TPdf next = Print("next.pdf", {"Suivant"});
   EXPECT_EQ(next.pages, 1);
   EXPECT_EQ(next.PageText(1), "Suivant");
+  if (withoutDevice > 0) GTEST_SKIP() << withoutDevice << " row(s) need /dev/full";
 }
 
 // A full disk, seen through the file size limit (SIGXFSZ ignored, writes past it
@@ -483,7 +500,7 @@ TEST_F(PrintPdf, PropertiesWindowSpeaksFrench) {
   }, false);
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(title.toStdString(), "Propriétés de l'imprimante");
-  EXPECT_FALSE(tabs.contains("Advanced")) << tabs.join(", ").toStdString();
+  EXPECT_EQ(tabs.join(", ").toStdString(), "Page, Options de la tâche, Avancé");
 }
 
 // The PDF file the dialog proposes is the one this run last used, also when it
@@ -536,6 +553,54 @@ TEST_F(PrintPdf, PrintServerOptionsChosenInTheDialogReachThePrinter) {
   const qsizetype at = options.indexOf("number-up");
   ASSERT_GE(at, 0) << options.join(' ').toStdString();
   EXPECT_EQ(options.value(at + 1), "2");
+}
+
+// Only with a cups-pdf queue (.ci/print-queue, which CI runs the tests with): a
+// job for a print queue asks the print server for its copies, which come out
+// each whole, collated or not, as the dialog asked. The server's PDF keeps the
+// words' places but not their letters, so the pages are told apart by their
+// number of words.
+TEST_F(PrintPdf, AQueuePrintsTheCopiesAsked) {
+  const char* landing = std::getenv("SCRIVORA_QUEUE_PDF_DIR");
+  const QPrinterInfo queue = QPrinterInfo::defaultPrinter();
+  if (!landing || queue.isNull()) GTEST_SKIP() << "no cups-pdf queue (.ci/print-queue makes one)";
+  const QDir dir(QString::fromLocal8Bit(landing));
+  QPrinter onQueue;
+  onQueue.setPrinterName(queue.printerName());
+  Printer().LoadSettings(onQueue);
+  ASSERT_FALSE(Printer().PrintsToFile());
+  struct TCase {
+    int copies;
+    bool collate;
+    std::vector<int> words;  // of each page: the listing's first page has 1, its second 2
+  };
+  for (const TCase& c : {TCase{3, true, {1, 2, 1, 2, 1, 2}}, TCase{2, false, {1, 1, 2, 2}},
+                         TCase{1, true, {1, 2}}}) {
+    SCOPED_TRACE(testing::Message() << c.copies << (c.collate ? " collated" : " uncollated"));
+    const QStringList before = dir.entryList({"*.pdf"}, QDir::Files);
+    PrintListing(Printer(), font_, {"Un\fDeux Trois"}, c.copies, c.collate);
+    // The job is done once the queue holds nothing and its file is there.
+    QString landed;
+    QElapsedTimer clock;
+    clock.start();
+    while (landed.isEmpty() && clock.elapsed() < 60000) {
+      QProcess lpstat;
+      lpstat.start("lpstat", {"-o", queue.printerName()});
+      lpstat.waitForFinished();
+      if (lpstat.readAllStandardOutput().trimmed().isEmpty())
+        for (const QString& name : dir.entryList({"*.pdf"}, QDir::Files))
+          if (!before.contains(name)) landed = dir.filePath(name);
+      if (landed.isEmpty()) QThread::msleep(100);
+    }
+    ASSERT_FALSE(landed.isEmpty()) << "no PDF file from the queue in " << landing << " after 60 s";
+    ASSERT_TRUE(QFile::copy(landed, Path("queue.pdf")));
+    QFile::remove(Path("queue.pdf.html"));
+    const TPdf pdf = ReadPdf(Path("queue.pdf"));
+    QFile::remove(Path("queue.pdf"));
+    std::vector<int> words(pdf.pages, 0);
+    for (const TWord& w : pdf.words) ++words.at(w.page - 1);
+    EXPECT_EQ(words, c.words);
+  }
 }
 
 // Scripted: the dialog's printer is what a user's choices in it would change.

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "search/FindInBuffer.h"
+#include "TestSupport.h"
+#include "platform/CodePage.h"
 #include "platform/FindOptions.h"
+#include "search/FindInBuffer.h"
 #include "search/WordBreakChars.h"
 
 namespace {
@@ -24,6 +26,7 @@ const TFindOptions kFwdCase{O::frDown, O::frMatchCase};
 // FindInBuffer over a buffer of exactly T + 1 bytes ending in a zero; -1 when nothing.
 int Find(const std::string& text, int selStart, int selLength, std::string_view what,
          TFindOptions options) {
+  const TDeadline deadline("a search");
   auto buffer = std::make_unique<char[]>(text.size() + 1);
   std::memcpy(buffer.get(), text.data(), text.size());
   buffer[text.size()] = 0;
@@ -94,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"WholeWordMatchCase", " Cat cat", 0, 0, "cat",
                  TFindOptions{O::frDown, O::frWholeWord, O::frMatchCase}, {5}},
         WalkCase{"StartInsideWordSkipsIt", "concat cat", 3, 0, "cat", kFwdWord, {7}},
+        WalkCase{"StartOneIntoFirstWordSkipsIt", "xcat cat", 1, 0, "cat", kFwdWord, {5}},
         // Word starts at the start of the text and at the starting position.
         WalkCase{"FirstWordOfText", "cat cat", 0, 0, "cat", kFwdWord, {0, 4}},
         WalkCase{"WordRightAfterCaret", "x cat", 2, 0, "cat", kFwdWord, {2}},
@@ -158,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FoldCase{"\xC9", "\xE9", true},         // É é
                       FoldCase{"\xE9", "\xC9", true},
                       FoldCase{"\x9F", "\xFF", true},         // Ÿ ÿ
+                      FoldCase{"\xDE", "\xFE", true},         // Þ þ, the last of the run
                       FoldCase{"\x8A", "\x9A", true},         // Š š
                       FoldCase{"\x8C", "\x9C", true},         // Œ œ
                       FoldCase{"ZOO", "zoo", true},
@@ -167,6 +172,21 @@ INSTANTIATE_TEST_SUITE_P(
                       FoldCase{"\xB5", "\xB5", true},         // µ stays µ
                       FoldCase{"M", "\xB5", false},
                       FoldCase{"\xD7", "\xF7", false}));      // × and ÷ are no pair
+
+// 60 bytes of the code page have a capital of their own: a-z, š œ ž ÿ and the
+// small letters from à to þ but ÷. Each folds onto a byte that stays as it is.
+TEST(CaseFolding, SixtyBytesHaveACapital) {
+  std::uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i);
+  platform::AnsiUpperBuff(table, sizeof table);
+  int changed = 0;
+  for (int i = 0; i < 256; ++i) {
+    if (table[i] == i) continue;
+    ++changed;
+    EXPECT_EQ(table[table[i]], table[i]) << "the capital of " << i << " folds again";
+  }
+  EXPECT_EQ(changed, 60);
+}
 
 TEST(FindOptions, MembersAreTheirBits) {
   const std::pair<TFindOption, std::uint16_t> members[] = {

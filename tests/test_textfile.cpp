@@ -118,9 +118,66 @@ extern "C" int posix_fallocate64(int fd, off64_t offset, off64_t length) {
 
 namespace {
 
+// The files whose data reached the disk (fsync or fdatasync), and the renames
+// that put a file whose data had not in another's place: after a power cut such
+// a file may be empty where the old one was whole.
+struct SyncWatch {
+  bool active = false;
+  std::set<std::pair<dev_t, ino_t>> synced;
+  int replacements = 0;             // renames over an existing file
+  std::vector<std::string> unsynced;  // the names they took
+};
+SyncWatch gSync;
+
+void NoteSynced(int fd) {
+  struct stat st {};
+  if (gSync.active && ::fstat(fd, &st) == 0) gSync.synced.insert({st.st_dev, st.st_ino});
+}
+
+void NoteRename(const char* from, const char* to) {
+  struct stat source {}, target {};
+  if (!gSync.active || ::lstat(from, &source) != 0 || ::lstat(to, &target) != 0) return;
+  ++gSync.replacements;
+  if (!gSync.synced.count({source.st_dev, source.st_ino})) gSync.unsynced.push_back(to);
+}
+
+template <class Function>
+Function Real(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static const auto real = Real<int (*)(int)>("fsync");
+  const int result = real(fd);
+  if (result == 0) NoteSynced(fd);
+  return result;
+}
+extern "C" int fdatasync(int fd) {
+  static const auto real = Real<int (*)(int)>("fdatasync");
+  const int result = real(fd);
+  if (result == 0) NoteSynced(fd);
+  return result;
+}
+extern "C" int rename(const char* from, const char* to) {
+  static const auto real = Real<int (*)(const char*, const char*)>("rename");
+  NoteRename(from, to);
+  return real(from, to);
+}
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) {
+  static const auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
+  if (fromDir == AT_FDCWD && toDir == AT_FDCWD) NoteRename(from, to);
+  return real(fromDir, from, toDir, to);
+}
+
+namespace {
+
 const std::string kCannotOpen = "Ne peut ouvrir le fichier ";
 const std::string kCannotCreate = "Ne peut créer le fichier ";
 const std::string kTooLong = "Le texte est supérieur à 32 K";
+// The most a load takes: 32758 bytes, not 32767 nor 32768.
+constexpr std::size_t kLoadLimit = 32758;
 const std::string kCannotWrite = "Ne peut écrire le fichier ";
 const std::string kDiskFull = " : espace disque insuffisant";
 
@@ -269,7 +326,7 @@ TEST(LoadConversion, BreaksBecomeCrLfAndNulEndsTheText) {
 
 TEST(LoadLimit, AcceptsExactly32758Bytes) {
   TempDir dir;
-  const std::string largest(kMaxLoadSize, 'x');
+  const std::string largest(kLoadLimit, 'x');
   WriteRaw(dir / "largest.pas", largest);
   EXPECT_EQ(ReadTextFileBytes(dir / "largest.pas"), largest);
 
@@ -456,6 +513,36 @@ TEST(AtomicSave, HardLinkedFileStaysJoined) {
   EXPECT_EQ(StatOf(dir / "unit1.pas").st_ino, StatOf(dir / "autre.pas").st_ino);
   EXPECT_EQ(StatOf(dir / "unit1.pas").st_nlink, 2u);
   EXPECT_EQ(Snapshot(dir.Path()).size(), 2u);
+}
+
+// A replacement's data is on the disk before it takes the file's name, on
+// every road a replacement takes.
+TEST(AtomicSave, NewContentIsSyncedBeforeItReplacesTheFile) {
+  struct Row {
+    const char* name;
+    bool unnamedTemporary;
+    bool throughLink;
+  } rows[] = {
+      {"unnamed temporary file", true, false},
+      {"named temporary file", false, false},
+      {"through a symlink", true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteRaw(dir / "unit1.pas", "old content\r\n");
+    if (row.throughLink) ::symlink("unit1.pas", (dir / "lien.pas").c_str());
+    gNoUnnamedTemporary = !row.unnamedTemporary;
+    gSync = SyncWatch();
+    gSync.active = true;
+    WriteTextFileBytes(dir / (row.throughLink ? "lien.pas" : "unit1.pas"), "new content\r\n");
+    const SyncWatch seen = gSync;
+    gSync = SyncWatch();
+    gNoUnnamedTemporary = false;
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new content\r\n");
+    EXPECT_EQ(seen.replacements, 1) << "the file was not replaced by a rename";
+    EXPECT_EQ(seen.unsynced, std::vector<std::string>{}) << "renamed before its data was synced";
+  }
 }
 
 // Root writes anywhere, so folders that refuse the temporary file or its
@@ -682,7 +769,7 @@ TEST(KillSafeSave, NextSaveClearsWhatAKilledSaveLeft) {
 TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
   const char* requested = std::getenv("SCRIVORA_KILLS");
   const int kills = requested ? std::atoi(requested) : 100;
-  std::string textA(kMaxLoadSize, '\0'), textB(24000, '\0');
+  std::string textA(kLoadLimit, '\0'), textB(24000, '\0');
   for (size_t i = 0; i < textA.size(); ++i) textA[i] = static_cast<char>('a' + i % 26);
   for (size_t i = 0; i < textB.size(); ++i) textB[i] = static_cast<char>('A' + i % 23);
   TempDir texts;
@@ -824,7 +911,7 @@ TEST_F(TextFileMemo, LoadReplacesTheTextInOneChange) {
 }
 
 TEST_F(TextFileMemo, FailedLoadLeavesTheText) {
-  WriteRaw(dir / "over.pas", std::string(kMaxLoadSize + 1, 'x'));
+  WriteRaw(dir / "over.pas", std::string(kLoadLimit + 1, 'x'));
   fs::create_directory(dir / "dossier.pas");
   const std::pair<std::string, std::string> rows[] = {
       {dir / "over.pas", kTooLong},
