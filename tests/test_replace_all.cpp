@@ -225,6 +225,25 @@ TEST(ReplaceAll, EndsEvenWhereAReplacementWouldNotMoveOn) {
   }
 }
 
+// Positions in the editor's text are ints: a result past 2 GB cannot be held.
+TEST(ReplaceAll, AResultTooLongForTheEditorFailsAndChangesNothing) {
+  const std::string text(600 * 1024, 'a');  // 614,400 times 4 KB more: 2.5 GB
+  TMemo memo(nullptr);
+  memo.SetText(text);
+  memo.SetSelStart(0);
+  int changes = 0;
+  memo.BindEvent("OnChange", [&](platform::TComponent*) { ++changes; });
+  try {
+    ReplaceAllInMemo(memo, "a", std::string(4097, 'b'), kFwd);
+    ADD_FAILURE() << "no failure";
+  } catch (const platform::EError& e) {
+    EXPECT_STREQ(e.what(), "M\xC3\xA9moire insuffisante");
+  }
+  EXPECT_EQ(memo.GetTextLen(), static_cast<int>(text.size()));
+  EXPECT_EQ(memo.SelStart(), 0);
+  EXPECT_EQ(changes, 0);
+}
+
 TEST(ReplaceAll, RangesThatDoNotFitTheTextChangeNothing) {
   using R = std::vector<platform::TByteRange>;
   const R rows[] = {
