@@ -58,7 +58,7 @@ struct TMemo::State {
   int editTo = 0;
   // Qt's report of edits whose effect the caches hold already (a new text, a
   // run of replacements, the end of an update) is not applied again.
-  bool replacingAll = false;
+  bool ignoreReport = false;
 
   // Display lines per block (-1: not counted yet); total counts the counted ones.
   bool linesValid = false;
@@ -304,9 +304,9 @@ void TMemo::ReplaceAll(std::string bytes) {
   state_->selectionPending = false;  // the new text starts with a caret at 0
   // Qt clears the document for a new text: not inside an open edit block.
   if (state_->updating > 0) QTextCursor(editor_->document()).endEditBlock();
-  state_->replacingAll = true;
+  state_->ignoreReport = true;
   editor_->setPlainText(QFromBytes(bytes));
-  state_->replacingAll = false;
+  state_->ignoreReport = false;
   if (state_->updating > 0) QTextCursor(editor_->document()).beginEditBlock();
   state_->edited = false;
   state_->bytes = std::move(bytes);
@@ -494,9 +494,9 @@ void TMemo::ReplaceRanges(const std::vector<TByteRange>& ranges, std::string_vie
         if (b == last) break;
       }
     }
-    s.replacingAll = true;
+    s.ignoreReport = true;
     cursor.endEditBlock();
-    s.replacingAll = false;
+    s.ignoreReport = false;
 
     std::string after;
     after.reserve(before.size() + ranges.size() * inserted.size());
@@ -578,9 +578,9 @@ void TMemo::EndUpdate() {
   // so the report is no change (and the lines between two edits far apart are
   // not counted again).
   BeginBatch();
-  s.replacingAll = true;
+  s.ignoreReport = true;
   QTextCursor(editor_->document()).endEditBlock();
-  s.replacingAll = false;
+  s.ignoreReport = false;
   EndBatch();
   if (s.afterUpdate) {
     const std::function<void()> action = std::move(s.afterUpdate);
@@ -632,7 +632,7 @@ void TMemo::RaiseChange() {
 // the edits are merged into one range and applied to the caches in Sync.
 void TMemo::NoteEdit(int from, int removed, int added) {
   State& s = *state_;
-  if (s.replacingAll) return;
+  if (s.ignoreReport) return;
   if (!s.edited) {
     s.edited = true;
     s.editFrom = from;
