@@ -178,6 +178,18 @@ BENCHMARK(BM_ReplaceAllSparseUntilPainted)
     ->Arg(10 * kMB)
     ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The same text as one paragraph (a paste without line breaks), which Qt
+// lays out whole at every change of it.
+void BM_ReplaceAllOneParagraphUntilPainted(benchmark::State& state) {
+  std::string text = SourceOf(state.range(0));
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '\r') text.replace(i, 2, "  ");
+  ReplaceAllUntilPainted(state, text, {TFindOption::frDown});
+}
+BENCHMARK(BM_ReplaceAllOneParagraphUntilPainted)
+    ->Arg(256 * kKB)->Arg(2 * kMB)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // F3 through a text: each find-next selects the occurrence on the next line
 // and the window paints it.
 void BM_FindNextUntilPainted(benchmark::State& state) {
