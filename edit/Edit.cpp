@@ -349,15 +349,15 @@ void TFrmEdit::Replace(TComponent*) {
   };
   bool found;
   {
-    // Every replacement raises the change event; the text is laid out once.
+    // One undo step; the text is laid out and its lines counted once.
     TMemoUpdate update(*MmoEdit);
     // The whole selection must be the find text: an empty find text matches nothing.
     if (!findText.empty() && SameTextIgnoringCase(MmoEdit->SelText(), findText)) replaceSelection();
-    found = FindInMemo(*MmoEdit, findText, options);
-    while (found && options.Contains(TFindOption::frReplaceAll)) {
-      replaceSelection();
+    // Every further occurrence at once, as a find and a replacement each would do.
+    if (options.Contains(TFindOption::frReplaceAll))
+      found = ReplaceAllInMemo(*MmoEdit, findText, replaceText, options);
+    else
       found = FindInMemo(*MmoEdit, findText, options);
-    }
   }
   dialog.KeepClearOf(MmoEdit->SelectionRect());  // where the user looks next stays in sight
   if (!found && options.Contains(TFindOption::frReplace))

@@ -56,7 +56,9 @@ struct TMemo::State {
   bool edited = false;
   int editFrom = 0;
   int editTo = 0;
-  bool replacingAll = false;  // SetText sets the caches itself
+  // Qt's report of edits whose effect the caches hold already (a new text, a
+  // run of replacements, the end of an update) is not applied again.
+  bool ignoreReport = false;
 
   // Display lines per block (-1: not counted yet); total counts the counted ones.
   bool linesValid = false;
@@ -288,6 +290,11 @@ int TMemo::GetTextBuf(char* buffer, int size) const {
   return n;
 }
 
+std::string_view TMemo::TextView() const {
+  Sync();
+  return state_->bytes;  // a std::string keeps a zero after its bytes
+}
+
 void TMemo::SetText(std::string_view bytes) { ReplaceAll(NormalizeLineBreaks(bytes)); }
 
 void TMemo::ReplaceAll(std::string bytes) {
@@ -297,9 +304,9 @@ void TMemo::ReplaceAll(std::string bytes) {
   state_->selectionPending = false;  // the new text starts with a caret at 0
   // Qt clears the document for a new text: not inside an open edit block.
   if (state_->updating > 0) QTextCursor(editor_->document()).endEditBlock();
-  state_->replacingAll = true;
+  state_->ignoreReport = true;
   editor_->setPlainText(QFromBytes(bytes));
-  state_->replacingAll = false;
+  state_->ignoreReport = false;
   if (state_->updating > 0) QTextCursor(editor_->document()).beginEditBlock();
   state_->edited = false;
   state_->bytes = std::move(bytes);
@@ -434,6 +441,127 @@ void TMemo::EditSelection(void (QPlainTextEdit::*edit)()) {
   EndBatch();
 }
 
+void TMemo::ReplaceRanges(const std::vector<TByteRange>& ranges, std::string_view bytes,
+                          int selStart, int selLength) {
+  State& s = *state_;
+  Sync();
+  const std::string& before = s.bytes;
+  const int size = static_cast<int>(before.size());
+  auto insideBreak = [&](int b) { return b > 0 && b < size && before[b] == '\n' && before[b - 1] == '\r'; };
+  int done = 0;
+  for (const TByteRange& r : ranges) {
+    if (r.from < done || r.to < r.from || r.to > size || insideBreak(r.from) || insideBreak(r.to))
+      throw EError("Plage de texte hors limites");
+    done = r.to;
+  }
+  const std::string inserted = NormalizeLineBreaks(bytes);
+
+  BeginBatch();
+  struct EndBatchOnExit {
+    TMemo& memo;
+    ~EndBatchOnExit() { memo.EndBatch(); }
+  } endBatch{*this};
+  if (!ranges.empty()) {
+    // Document positions: a CR LF is one position there, so a byte position
+    // less the breaks before it.
+    std::vector<std::pair<int, int>> positions;
+    positions.reserve(ranges.size());
+    int counted = 0;
+    int breaks = 0;
+    for (const TByteRange& r : ranges) {
+      breaks += static_cast<int>(std::count(before.begin() + counted, before.begin() + r.from, '\n'));
+      const int from = r.from - breaks;
+      breaks += static_cast<int>(std::count(before.begin() + r.from, before.begin() + r.to, '\n'));
+      counted = r.to;
+      positions.emplace_back(from, r.to - breaks);
+    }
+
+    s.selectionPending = false;
+    QTextDocument* doc = editor_->document();
+    const QString text = QFromBytes(inserted);
+    QTextCursor cursor(doc);
+    // From the last range to the first, so that each one's positions hold
+    // still; one edit block, so that Qt lays out and reports once, at its end.
+    cursor.beginEditBlock();
+    for (auto p = positions.rbegin(); p != positions.rend(); ++p) {
+      cursor.setPosition(p->first);
+      cursor.setPosition(p->second, QTextCursor::KeepAnchor);
+      cursor.insertText(text);
+      // As in NoteOwnEdit: Qt would go over the old lines at each further edit.
+      const QTextBlock last = cursor.block();
+      for (QTextBlock b = doc->findBlock(p->first); b.isValid(); b = b.next()) {
+        b.layout()->clearLayout();
+        if (b == last) break;
+      }
+    }
+    s.ignoreReport = true;
+    cursor.endEditBlock();
+    s.ignoreReport = false;
+
+    std::string after;
+    after.reserve(before.size() + ranges.size() * inserted.size());
+    done = 0;
+    for (const TByteRange& r : ranges) {
+      after.append(before, static_cast<std::size_t>(done), static_cast<std::size_t>(r.from - done));
+      if (before.compare(static_cast<std::size_t>(r.from), static_cast<std::size_t>(r.to - r.from), inserted) != 0)
+        s.changed = true;
+      after += inserted;
+      done = r.to;
+    }
+    after.append(before, static_cast<std::size_t>(done));
+    RecountRanges(before, ranges, inserted);
+    s.bytes = std::move(after);
+  }
+  SetSelStart(selStart);
+  SetSelLength(selLength);
+}
+
+// The line counts after ReplaceRanges: the blocks that the ranges touched are
+// counted again, the others keep their counts. `before` is the text before.
+void TMemo::RecountRanges(const std::string& before, const std::vector<TByteRange>& ranges,
+                          const std::string& inserted) {
+  State& s = *state_;
+  if (!s.linesValid) return;
+  const int insertedBreaks = static_cast<int>(std::count(inserted.begin(), inserted.end(), '\n'));
+  const int blocks = editor_->document()->blockCount();
+  std::vector<int> lines;
+  lines.reserve(static_cast<std::size_t>(blocks));
+  int carried = 0;  // the old blocks before this one are in `lines`
+  int breaks = 0;   // the breaks before `counted` in the old text
+  int counted = 0;
+  int shift = 0;    // new block number less old block number, before the range
+  for (const TByteRange& r : ranges) {
+    breaks += static_cast<int>(std::count(before.begin() + counted, before.begin() + r.from, '\n'));
+    const int first = breaks;  // the old block of r.from
+    breaks += static_cast<int>(std::count(before.begin() + r.from, before.begin() + r.to, '\n'));
+    counted = r.to;
+    if (first >= carried) lines.insert(lines.end(), s.blockLines.begin() + carried, s.blockLines.begin() + first);
+    const int newLast = first + shift + insertedBreaks;
+    if (static_cast<int>(lines.size()) <= newLast) lines.resize(static_cast<std::size_t>(newLast) + 1, -1);
+    shift += insertedBreaks - (breaks - first);
+    carried = std::max(carried, breaks + 1);
+  }
+  if (carried < static_cast<int>(s.blockLines.size()))
+    lines.insert(lines.end(), s.blockLines.begin() + carried, s.blockLines.end());
+  if (static_cast<int>(lines.size()) != blocks) {
+    s.linesValid = false;  // cannot happen; count everything again
+    return;
+  }
+  s.totalLines = 0;
+  s.dirtyFrom = 0;
+  s.dirtyTo = -1;
+  for (int b = 0; b < blocks; ++b) {
+    if (lines[b] >= 0) {
+      s.totalLines += lines[b];
+    } else {
+      if (s.dirtyTo < s.dirtyFrom) s.dirtyFrom = b;
+      s.dirtyTo = b;
+    }
+  }
+  s.blockLines = std::move(lines);
+  s.firstLine.clear();
+}
+
 // --- updates --------------------------------------------------------------
 
 void TMemo::BeginUpdate() {
@@ -446,9 +574,13 @@ void TMemo::EndUpdate() {
   State& s = *state_;
   if (s.updating == 0 || --s.updating > 0) return;
   // Qt reports the whole run now as one edit and lays it out; the caches hold
-  // its text already, so no change event comes of it.
+  // its text and counts already, each edit having been noted as it was made,
+  // so the report is no change (and the lines between two edits far apart are
+  // not counted again).
   BeginBatch();
+  s.ignoreReport = true;
   QTextCursor(editor_->document()).endEditBlock();
+  s.ignoreReport = false;
   EndBatch();
   if (s.afterUpdate) {
     const std::function<void()> action = std::move(s.afterUpdate);
@@ -500,7 +632,7 @@ void TMemo::RaiseChange() {
 // the edits are merged into one range and applied to the caches in Sync.
 void TMemo::NoteEdit(int from, int removed, int added) {
   State& s = *state_;
-  if (s.replacingAll) return;
+  if (s.ignoreReport) return;
   if (!s.edited) {
     s.edited = true;
     s.editFrom = from;

@@ -21,6 +21,12 @@ class MemoEditor;  // the Qt widget behind the memo
 
 class TMemo;
 
+// The bytes [from, to) of the memo's text.
+struct TByteRange {
+  int from;
+  int to;
+};
+
 // The memo's lines as displayed: each piece of a wrapped line is one line; a
 // final empty line is not counted.
 class TMemoLines {
@@ -63,6 +69,9 @@ class TMemo : public TControl {
   // Copies at most size - 1 bytes of the text and a terminating zero into
   // buffer; returns the number of bytes copied before the zero.
   int GetTextBuf(char* buffer, int size) const;
+  // The whole text without a copy, a terminating zero after it; valid until
+  // the text next changes.
+  std::string_view TextView() const;
 
   int SelStart() const;
   // Collapses the selection to a caret at `position` (clamped into the text; a
@@ -74,6 +83,14 @@ class TMemo : public TControl {
   std::string SelText() const;
   // Replaces the selection with `bytes` and leaves the caret after them.
   void SetSelText(std::string_view bytes);
+  // Replaces every one of `ranges` (ascending, disjoint, inside the text and
+  // none between the CR and the LF of a break) with `bytes` at once, then
+  // selects as SetSelStart(selStart) and SetSelLength(selLength) do: one change
+  // event when the text changes, one undo step, and only the lines of the
+  // replaced ranges laid out again. Linear in the text and the replacements,
+  // where as many SetSelText calls would each cost the length of the text.
+  void ReplaceRanges(const std::vector<TByteRange>& ranges, std::string_view bytes, int selStart,
+                     int selLength);
 
   TMemoLines Lines() const { return TMemoLines(*this); }
 
@@ -131,6 +148,8 @@ class TMemo : public TControl {
   int ByteFromPosition(int position) const;
   int PositionFromByte(int byte) const;
   void ReplaceAll(std::string bytes);
+  void RecountRanges(const std::string& before, const std::vector<TByteRange>& ranges,
+                     const std::string& inserted);
   // The memo's selection, handed to the widget lazily (ApplySelection).
   QTextCursor Selection() const;
   void SetSelection(const QTextCursor& cursor);

@@ -1,33 +1,34 @@
 #include "search/FindInMemo.h"
 
-#include <memory>
-#include <new>
+#include <vector>
 
-#include "platform/Error.h"
 #include "platform/Memo.h"
 #include "search/FindInBuffer.h"
+#include "search/ReplaceAll.h"
 
 bool FindInMemo(platform::TMemo& memo, std::string_view searchString, TFindOptions options) {
   if (searchString.empty()) return false;
-  const int length = memo.GetTextLen();
-  if (length <= 0) return false;
-
-  // The working copy: the text and a terminating zero, which FindInBuffer reads
-  // as the word break after a match at the end. Owned here, so it is released
-  // on every way out, a failure included.
-  std::unique_ptr<char[]> copy;
-  try {
-    copy.reset(new char[static_cast<std::size_t>(length) + 1]);
-  } catch (const std::bad_alloc&) {
-    throw platform::EError("Mémoire insuffisante");
-  }
-  const int copied = memo.GetTextBuf(copy.get(), length + 1);
-  copy[copied] = 0;
-
-  const char* hit = FindInBuffer(copy.get(), copied, memo.SelStart(), memo.SelLength(),
-                                 searchString, options);
+  // The memo's own bytes, searched in place: a copy would cost the whole text
+  // at every find-next. The zero after them is the word break after a match
+  // at the end of the text.
+  const std::string_view text = memo.TextView();
+  if (text.empty()) return false;
+  const char* hit = FindInBuffer(text.data(), static_cast<int>(text.size()), memo.SelStart(),
+                                 memo.SelLength(), searchString, options);
   if (hit == nullptr) return false;
-  memo.SetSelStart(static_cast<int>(hit - copy.get()));
+  memo.SetSelStart(static_cast<int>(hit - text.data()));
   memo.SetSelLength(static_cast<int>(searchString.size()));
   return true;
+}
+
+bool ReplaceAllInMemo(platform::TMemo& memo, std::string_view findText, std::string_view replaceText,
+                      TFindOptions options) {
+  const TReplaceAllResult result = ReplaceAllInBuffer(memo.TextView(), memo.SelStart(), memo.SelLength(),
+                                                      findText, replaceText, options);
+  if (result.replaced.empty() && !result.stoppedOnOccurrence) return false;
+  std::vector<platform::TByteRange> ranges;
+  ranges.reserve(result.replaced.size());
+  for (const TTextRange& r : result.replaced) ranges.push_back({r.from, r.to});
+  memo.ReplaceRanges(ranges, result.replacement, result.selStart, result.selLength);
+  return result.stoppedOnOccurrence;
 }

@@ -5,6 +5,9 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include <chrono>
+
+#include "Deadline.h"
 #include "EditFixture.h"
 #include "MemoSupport.h"
 #include "platform/CodePage.h"
@@ -51,6 +54,8 @@ TEST_F(EditWindowTest, ReplaceCases) {
        {frReplaceAll}, "aa aa aa", 0, 0, false},
       {"backward replace all from a selected occurrence", "foo", 0, 3, "foo", "xfoo",
        {frReplaceAll}, "xfoo", 0, 0, false},
+      {"replace all from a selected occurrence", "foo bar Foo", 0, 3, "foo", "foo!",
+       {frDown, frReplaceAll}, "foo! bar foo!", 13, 0, false},
       {"backward replace all from the last word selected", "foo bar foo", 8, 3, "foo", "xfoo",
        {frReplaceAll}, "xfoo bar xfoo", 0, 0, false},
       {"backward replace selects the occurrence before the inserted text", "foo bar foo", 8, 3,
@@ -62,6 +67,8 @@ TEST_F(EditWindowTest, ReplaceCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A replace-all that never ends fails here, not at the runner's time-out.
+    const Deadline deadline(std::chrono::seconds(10), std::string("replace did not end: ") + c.name);
     Memo().SetText(c.text);
     DocModified = false;
     Memo().SetSelStart(c.selStart);
@@ -90,6 +97,22 @@ TEST_F(EditWindowTest, ReplaceAllMarksModifiedAndRefreshesTheCount) {
   EXPECT_EQ(Memo().Text(), "un deux un");
   EXPECT_TRUE(DocModified);
   EXPECT_EQ(LineCountText(), "Nb lignes : 1");
+}
+
+// Undo takes back a whole replace-all, the selected occurrence's replacement
+// with it, and the count follows.
+TEST_F(EditWindowTest, ReplaceAllIsOneUndoStep) {
+  Memo().SetText("un deux un\r\ntrois un");
+  Memo().SetSelStart(0);
+  Memo().SetSelLength(2);
+  QApplication::processEvents();
+  PressReplace(*FrmEdit->ReplaceDialog, "un", "une longue suite de mots qui passe a la ligne",
+               {frDown, frReplaceAll});
+  ASSERT_NE(LineCountText(), "Nb lignes : 2");
+  Memo().Editor()->undo();
+  EXPECT_EQ(Memo().Text(), "un deux un\r\ntrois un");
+  EXPECT_EQ(LineCountText(), "Nb lignes : 2");
+  EXPECT_TRUE(DocModified);
 }
 
 // One long wrapped line of generated data, as replace-all meets it.
