@@ -29,13 +29,14 @@ std::optional<KnownFile> gKnownFile;
 
 // True when the text may be written to `path`: the file is as this document
 // last loaded or saved it, it is gone, or the user accepts replacing another
-// program's change.
+// program's change; "&Non", which leaves the file as the other program wrote
+// it, is the default.
 bool MayOverwrite(const std::string& path) {
   if (!gKnownFile || gKnownFile->path != path) return true;
   const std::optional<FileIdentity> now = FileIdentityOf(path);
   if (!now || *now == gKnownFile->identity) return true;
   return MessageDlg("Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?",
-                    TMsgDlgType::mtConfirmation, mbYes | mbNo, 0) == mrYes;
+                    TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
 }
 
 // Saves the text to `path` unless the user declines replacing another

@@ -73,8 +73,9 @@ class ScreenCentredBox : public QMessageBox {
   }
 };
 
+// `defaultButton` 0: the first button shown is the default.
 TModalResult RunBox(const QString& caption, const std::string& text, QMessageBox::Icon icon,
-                    TMsgDlgButtons buttons) {
+                    TMsgDlgButtons buttons, TMsgDlgButtons defaultButton = 0) {
   ScreenCentredBox box(DialogParent());
   box.setWindowTitle(caption);
   box.setTextFormat(Qt::PlainText);  // the text may hold what a user typed: never markup
@@ -89,7 +90,7 @@ TModalResult RunBox(const QString& caption, const std::string& text, QMessageBox
     if (!(buttons & info.button)) continue;
     QPushButton* b = box.addButton(QString::fromUtf8(info.caption), info.role);
     if (info.button == mbOK) b->setIcon(box.style()->standardIcon(QStyle::SP_DialogOkButton));
-    if (added.empty()) box.setDefaultButton(b);
+    if (defaultButton ? info.button == defaultButton : added.empty()) box.setDefaultButton(b);
     if (info.button == mbCancel) cancel = b;
     if (info.button == mbNo) no = b;
     added.emplace_back(b, info.result);
@@ -277,7 +278,12 @@ void KeepNoDialogState() {
 }
 
 TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
-                        int /*helpContext*/) {
+                        int helpContext) {
+  return MessageDlg(text, type, buttons, helpContext, TMsgDlgBtn{});
+}
+
+TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                        int /*helpContext*/, TMsgDlgBtn defaultButton) {
   QString caption;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (type) {
@@ -287,7 +293,7 @@ TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButton
     case TMsgDlgType::mtConfirmation: caption = "Confirmation"; icon = QMessageBox::Question; break;
     case TMsgDlgType::mtCustom: caption = Q(ProgramFileName()); break;
   }
-  return RunBox(caption, text, icon, buttons);
+  return RunBox(caption, text, icon, buttons, defaultButton);
 }
 
 void ShowErrorBox(const std::string& caption, const std::string& text) {

@@ -48,6 +48,10 @@ enum TModalResult : int {
 // default; Escape answers "&Annuler", or the only button, or "&Non".
 TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
                         int helpContext);
+// The same with `defaultButton`, one of `buttons`, as the default: a question
+// whose "&Oui" writes over something takes "&Non" as its default.
+TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                        int helpContext, TMsgDlgBtn defaultButton);
 
 // The application's standard error box: the caption given, a stop icon, one
 // "&OK" button.

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -25,6 +26,21 @@
 using namespace platform;
 
 namespace {
+
+// The dialog a scripted reply answers, as the kind expected; a failure, and
+// nullptr, when it is another (the dialogs did not come in the order expected).
+template <class T>
+T* As(QDialog& d) {
+  auto* dialog = qobject_cast<T*>(&d);
+  if (!dialog) ADD_FAILURE() << "unexpected dialog \"" << d.windowTitle().toStdString() << "\"";
+  return dialog;
+}
+
+// The text of the message box a scripted reply answers.
+std::string BoxText(QDialog& d) {
+  auto* box = As<QMessageBox>(d);
+  return box ? U(box->text()) : std::string();
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -74,13 +90,15 @@ class DocumentTest : public EditWindowTest {
         break;
       case Reply::Pick:
         PushModalAnswer([path = Path(r.path)](QDialog& d) {
-          static_cast<QFileDialog&>(d).selectFile(Q(path));
+          auto* dialog = As<QFileDialog>(d);
+          if (!dialog) return int(QDialog::Rejected);
+          dialog->selectFile(Q(path));
           return int(QDialog::Accepted);
         });
         break;
       case Reply::Error:
         PushModalAnswer([errors](QDialog& d) {
-          errors->push_back(U(static_cast<QMessageBox&>(d).text()));
+          errors->push_back(BoxText(d));
           return int(mrOk);
         });
         break;
@@ -190,15 +208,16 @@ TEST_F(DocumentTest, FileDialogsAsSetUp) {
   };
   auto record = [](Seen* seen) {
     return [seen](QDialog& d) {
-      auto& fd = static_cast<QFileDialog&>(d);
-      seen->title = fd.windowTitle();
-      seen->directory = fd.directory().absolutePath() + "/";
-      seen->filters = fd.nameFilters();
-      seen->filter = fd.selectedNameFilter();
-      seen->suffix = fd.defaultSuffix();
-      seen->confirmOverwrite = !fd.testOption(QFileDialog::DontConfirmOverwrite);
-      auto* edit = fd.findChild<QLineEdit*>("fileNameEdit");
-      seen->file = edit ? fd.directory().absoluteFilePath(edit->text()) : QString();
+      auto* fd = As<QFileDialog>(d);
+      if (!fd) return int(QDialog::Rejected);
+      seen->title = fd->windowTitle();
+      seen->directory = fd->directory().absolutePath() + "/";
+      seen->filters = fd->nameFilters();
+      seen->filter = fd->selectedNameFilter();
+      seen->suffix = fd->defaultSuffix();
+      seen->confirmOverwrite = !fd->testOption(QFileDialog::DontConfirmOverwrite);
+      auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+      seen->file = edit ? fd->directory().absoluteFilePath(edit->text()) : QString();
       if (edit && edit->text().isEmpty()) seen->file.clear();
       return int(QDialog::Rejected);
     };
@@ -285,40 +304,42 @@ TEST_F(DocumentTest, SessionEndAsksTheCloseQuery) {
 // Another program changes the document's file between its load and a save.
 TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
   enum class Change { None, Rewrite, NanosecondLater, OtherFileSameSizeAndTime, Delete };
+  enum class Asked { No, Changed };
   struct OverwriteRow {
     const char* name;
     bool savedBefore;  // a Save of ours between the load and the change
     Change change;
     Command command;
     std::vector<Reply> replies;  // Yes/No: ConfirmSave's question, then the overwrite question
-    bool asked;
+    Asked asked;
     const char* docFile;
     bool modifiedAfter;
     bool closed = false;
   } rows[] = {
-      {"unchanged: no question", false, Change::None, Command::Save, {}, false, "texte", false},
-      {"saved twice: no question", true, Change::None, Command::Save, {}, false, "texte", false},
-      {"rewritten, Oui", false, Change::Rewrite, Command::Save, {{Reply::Yes}}, true, "texte", false},
-      {"rewritten, Non", false, Change::Rewrite, Command::Save, {{Reply::No}}, true, "autre programme",
-       true},
-      {"rewritten after our save, Non", true, Change::Rewrite, Command::Save, {{Reply::No}}, true,
-       "autre programme", true},
-      {"only the time, by a nanosecond", false, Change::NanosecondLater, Command::Save, {{Reply::No}},
-       true, "texte!", true},
-      {"another file of the same size and time", false, Change::OtherFileSameSizeAndTime,
-       Command::Save, {{Reply::No}}, true, "TEXTE!", true},
-      {"deleted: saved without a question", false, Change::Delete, Command::Save, {}, false, "texte",
+      {"unchanged: no question", false, Change::None, Command::Save, {}, Asked::No, "texte", false},
+      {"saved twice: no question", true, Change::None, Command::Save, {}, Asked::No, "texte", false},
+      {"rewritten, Oui", false, Change::Rewrite, Command::Save, {{Reply::Yes}}, Asked::Changed, "texte",
        false},
-      {"save as another name: no question", false, Change::Rewrite, Command::SaveAs,
-       {{Reply::Pick, "neuf.pas"}}, false, "autre programme", false},
-      {"save as the same name, Non", false, Change::Rewrite, Command::SaveAs,
-       {{Reply::Pick, "doc.pas"}, {Reply::No}}, true, "autre programme", true},
-      {"new, Oui then Non: the text stays", false, Change::Rewrite, Command::New,
-       {{Reply::Yes}, {Reply::No}}, true, "autre programme", true},
-      {"new, Oui then Oui", false, Change::Rewrite, Command::New, {{Reply::Yes}, {Reply::Yes}}, true,
+      {"rewritten, Non", false, Change::Rewrite, Command::Save, {{Reply::No}}, Asked::Changed,
+       "autre programme", true},
+      {"rewritten after our save, Non", true, Change::Rewrite, Command::Save, {{Reply::No}},
+       Asked::Changed, "autre programme", true},
+      {"only the time, by a nanosecond", false, Change::NanosecondLater, Command::Save, {{Reply::No}},
+       Asked::Changed, "texte!", true},
+      {"another file of the same size and time", false, Change::OtherFileSameSizeAndTime,
+       Command::Save, {{Reply::No}}, Asked::Changed, "TEXTE!", true},
+      {"deleted: saved without a question", false, Change::Delete, Command::Save, {}, Asked::No,
        "texte", false},
+      {"save as another name: no question", false, Change::Rewrite, Command::SaveAs,
+       {{Reply::Pick, "neuf.pas"}}, Asked::No, "autre programme", false},
+      {"save as the same name, Non", false, Change::Rewrite, Command::SaveAs,
+       {{Reply::Pick, "doc.pas"}, {Reply::No}}, Asked::Changed, "autre programme", true},
+      {"new, Oui then Non: the text stays", false, Change::Rewrite, Command::New,
+       {{Reply::Yes}, {Reply::No}}, Asked::Changed, "autre programme", true},
+      {"new, Oui then Oui", false, Change::Rewrite, Command::New, {{Reply::Yes}, {Reply::Yes}},
+       Asked::Changed, "texte", false},
       {"close, Oui then Non: stays open", false, Change::Rewrite, Command::Close,
-       {{Reply::Yes}, {Reply::No}}, true, "autre programme", true},
+       {{Reply::Yes}, {Reply::No}}, Asked::Changed, "autre programme", true},
   };
   for (const OverwriteRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -326,6 +347,7 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     SetUp();
     const std::string doc = Path("doc.pas");
     ::unlink(Path("neuf.pas").c_str());
+    ::unlink(doc.c_str());
     WriteFile(doc, "texte!");  // as long as the texts the other program writes
     std::vector<std::string> errors;
     Queue({Reply::Pick, "doc.pas"}, &errors);
@@ -361,7 +383,14 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     for (const Reply& r : row.replies) {
       if (r.kind == Reply::Yes || r.kind == Reply::No) {
         PushModalAnswer([&boxes, answer = r.kind == Reply::Yes ? mrYes : mrNo](QDialog& d) {
-          boxes.push_back(U(static_cast<QMessageBox&>(d).text()));
+          auto* box = As<QMessageBox>(d);
+          if (!box) return int(QDialog::Rejected);
+          boxes.push_back(U(box->text()));
+          // The questions that write over the file let Enter and Escape keep it.
+          if (boxes.back().find("autre programme") != std::string::npos) {
+            EXPECT_EQ(box->defaultButton()->text(), "&Non");
+            EXPECT_EQ(box->escapeButton()->text(), "&Non");
+          }
           return int(answer);
         });
       } else {
@@ -378,9 +407,9 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     }
     EXPECT_EQ(PendingModalAnswers(), 0);
     EXPECT_EQ(errors, std::vector<std::string>{});
-    const std::string question =
+    const std::string changed =
         "Le fichier " + doc + " a été modifié par un autre programme. L'enregistrer quand même ?";
-    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), question), row.asked ? 1 : 0);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), changed), row.asked == Asked::Changed ? 1 : 0);
     EXPECT_EQ(ReadFile(doc), row.docFile);
     EXPECT_EQ(DocModified, row.modifiedAfter);
     EXPECT_EQ(!f.Showing(), row.closed);
@@ -444,30 +473,34 @@ TEST_F(DocumentTest, OpenTellsOfTheCopyAKilledSaveLeft) {
   EXPECT_FALSE(QFileInfo::exists(dir.path() + "/doc.pas.scrivora-copie"));
 }
 
-// The real question box: Escape answers "&Non", so the other program's change stays.
-TEST_F(DocumentTest, RealOverwriteQuestionAnswersEscapeWithNo) {
+// The real question box: Enter and Escape answer "&Non", so the other program's
+// change stays.
+TEST_F(DocumentTest, RealOverwriteQuestionAnswersEnterAndEscapeWithNo) {
   WriteFile(Path("doc.pas"), "ancien");
   std::vector<std::string> errors;
   Queue({Reply::Pick, "doc.pas"}, &errors);
   FrmEdit->CmdOuvrir->Click();
   Memo().SetText("texte");
   WriteFile(Path("doc.pas"), "autre programme");
-  QString caption, text;
-  QStringList buttons;
-  WhenModal([&](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    ASSERT_NE(box, nullptr);
-    caption = box->windowTitle();
-    text = box->text();
-    for (QAbstractButton* b : box->buttons()) buttons << b->text();
-    QTest::keyClick(box, Qt::Key_Escape);
-  });
-  FrmEdit->CmdSauver->Click();
-  EXPECT_EQ(caption, "Confirmation");
-  EXPECT_EQ(U(text), "Le fichier " + Path("doc.pas") +
-                         " a été modifié par un autre programme. L'enregistrer quand même ?");
-  buttons.sort();
-  EXPECT_EQ(buttons, (QStringList{"&Non", "&Oui"}));
-  EXPECT_EQ(ReadFile(Path("doc.pas")), "autre programme");
-  EXPECT_TRUE(DocModified);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    QString caption, text;
+    QStringList buttons;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      caption = box->windowTitle();
+      text = box->text();
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      QTest::keyClick(box, key);
+    });
+    FrmEdit->CmdSauver->Click();
+    EXPECT_EQ(caption, "Confirmation");
+    EXPECT_EQ(U(text), "Le fichier " + Path("doc.pas") +
+                           " a été modifié par un autre programme. L'enregistrer quand même ?");
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"&Non", "&Oui"}));
+    EXPECT_EQ(ReadFile(Path("doc.pas")), "autre programme");
+    EXPECT_TRUE(DocModified);
+  }
 }
