@@ -28,15 +28,20 @@ struct KnownFile {
 std::optional<KnownFile> gKnownFile;
 
 // True when the text may be written to `path`: the file is as this document
-// last loaded or saved it, it is gone, or the user accepts replacing another
-// program's change; "&Non", which leaves the file as the other program wrote
-// it, is the default.
+// last loaded or saved it, or it is gone. When another program changed it, or
+// it cannot be examined (no right to look, say), the user decides; "&Non",
+// which leaves the file as it is, is the default.
 bool MayOverwrite(const std::string& path) {
   if (!gKnownFile || gKnownFile->path != path) return true;
-  const std::optional<FileIdentity> now = FileIdentityOf(path);
-  if (!now || *now == gKnownFile->identity) return true;
-  return MessageDlg("Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?",
-                    TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
+  const FileLookup now = LookUpFile(path);
+  if (now.result == FileLookup::kMissing) return true;
+  if (now.result == FileLookup::kFound && now.identity == gKnownFile->identity) return true;
+  const std::string question =
+      now.result == FileLookup::kFound
+          ? "Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?"
+          : "Le fichier " + path +
+                " ne peut être examiné : un autre programme l'a peut-être modifié. L'enregistrer quand même ?";
+  return MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
 }
 
 // Saves the text to `path` unless the user declines replacing another

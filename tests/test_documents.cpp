@@ -301,10 +301,11 @@ TEST_F(DocumentTest, SessionEndAsksTheCloseQuery) {
   EXPECT_TRUE(FrmEdit->CloseQuery());
 }
 
-// Another program changes the document's file between its load and a save.
+// Another program changes the document's file between its load and a save, or
+// it can no longer be examined.
 TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
-  enum class Change { None, Rewrite, NanosecondLater, OtherFileSameSizeAndTime, Delete };
-  enum class Asked { No, Changed };
+  enum class Change { None, Rewrite, NanosecondLater, OtherFileSameSizeAndTime, Delete, LoopOfLinks };
+  enum class Asked { No, Changed, CannotTell };
   struct OverwriteRow {
     const char* name;
     bool savedBefore;  // a Save of ours between the load and the change
@@ -312,7 +313,7 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     Command command;
     std::vector<Reply> replies;  // Yes/No: ConfirmSave's question, then the overwrite question
     Asked asked;
-    const char* docFile;
+    const char* docFile;  // nullptr: doc.pas is no longer a file
     bool modifiedAfter;
     bool closed = false;
   } rows[] = {
@@ -330,6 +331,8 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
        Command::Save, {{Reply::No}}, Asked::Changed, "TEXTE!", true},
       {"deleted: saved without a question", false, Change::Delete, Command::Save, {}, Asked::No,
        "texte", false},
+      {"cannot be examined: asked, Non", false, Change::LoopOfLinks, Command::Save, {{Reply::No}},
+       Asked::CannotTell, nullptr, true},
       {"save as another name: no question", false, Change::Rewrite, Command::SaveAs,
        {{Reply::Pick, "neuf.pas"}}, Asked::No, "autre programme", false},
       {"save as the same name, Non", false, Change::Rewrite, Command::SaveAs,
@@ -377,6 +380,10 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
         break;
       }
       case Change::Delete: ::unlink(doc.c_str()); break;
+      case Change::LoopOfLinks:
+        ::unlink(doc.c_str());
+        ::symlink("doc.pas", doc.c_str());
+        break;
     }
 
     std::vector<std::string> boxes;
@@ -409,8 +416,16 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     EXPECT_EQ(errors, std::vector<std::string>{});
     const std::string changed =
         "Le fichier " + doc + " a été modifié par un autre programme. L'enregistrer quand même ?";
+    const std::string cannotTell = "Le fichier " + doc +
+                                   " ne peut être examiné : un autre programme l'a peut-être modifié. "
+                                   "L'enregistrer quand même ?";
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), changed), row.asked == Asked::Changed ? 1 : 0);
-    EXPECT_EQ(ReadFile(doc), row.docFile);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), cannotTell), row.asked == Asked::CannotTell ? 1 : 0);
+    if (row.docFile) {
+      EXPECT_EQ(ReadFile(doc), row.docFile);
+    } else {
+      EXPECT_TRUE(QFileInfo(Q(doc)).isSymLink());
+    }
     EXPECT_EQ(DocModified, row.modifiedAfter);
     EXPECT_EQ(!f.Showing(), row.closed);
     if (row.command == Command::New && row.modifiedAfter) {

@@ -623,6 +623,91 @@ TEST(AtomicSave, FileSystemWithoutUnnamedTemporaryFiles) {
   }
 }
 
+// A link planted by another user in a shared folder (sticky, writable by all)
+// must not lead our save onto one of our files: the kernel's rule, which the
+// save keeps whatever the system sets.
+TEST(AtomicSave, FollowsALinkInASharedFolderOnlyWhenItsOwnerMayLeadThere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  constexpr uid_t kOther = 65534;
+  struct Row {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool throughRelay;  // saved through a link of ours that leads to that link
+    bool followed;
+  } rows[] = {
+      {"shared folder, link of ours", 01777, 0, 0, false, true},
+      {"shared folder, link of another user", 01777, 0, kOther, false, false},
+      {"shared folder, link of the folder's owner", 01777, kOther, kOther, false, true},
+      {"shared folder, reached through a link of ours", 01777, 0, kOther, true, false},
+      {"writable by all but not sticky", 0777, 0, kOther, false, true},
+      {"sticky but not writable by all", 01775, 0, kOther, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    fs::create_directory(dir / "partage");
+    ASSERT_EQ(::chown((dir / "partage").c_str(), row.folderOwner, row.folderOwner), 0);
+    ::chmod((dir / "partage").c_str(), row.folderMode);
+    WriteRaw(dir / "secret.pas", "secret\r\n");
+    ::symlink((dir / "secret.pas").c_str(), (dir / "partage/lien.pas").c_str());
+    ASSERT_EQ(::lchown((dir / "partage/lien.pas").c_str(), row.linkOwner, row.linkOwner), 0);
+    ::symlink("partage/lien.pas", (dir / "relais.pas").c_str());
+    const std::string saved = row.throughRelay ? dir / "relais.pas" : dir / "partage/lien.pas";
+    const auto before = Snapshot(dir.Path());
+
+    const std::string failure = FailureOf([&] { WriteTextFileBytes(saved, "new\r\n"); });
+    if (row.followed) {
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(ReadRaw(dir / "secret.pas"), "new\r\n");
+    } else {
+      EXPECT_EQ(failure, kCannotCreate + saved);
+      EXPECT_EQ(Snapshot(dir.Path()), before);
+    }
+  }
+}
+
+// Only "no such file" means the file is gone: any other failure to examine it
+// leaves open that it is there, changed.
+TEST(FileLookup, TellsAMissingFileFromOneThatCannotBeExamined) {
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0755);
+  WriteRaw(dir / "unit1.pas", "texte\r\n");
+  ::symlink("boucle.pas", (dir / "boucle.pas").c_str());
+  fs::create_directory(dir / "ferme");
+  ::chmod((dir / "ferme").c_str(), 0700);
+  WriteRaw(dir / "ferme/unit1.pas", "texte\r\n");
+  struct Row {
+    const char* name;
+    std::string path;
+    FileLookup::TResult result;
+    bool asNobody = false;
+  } rows[] = {
+      {"a file", dir / "unit1.pas", FileLookup::kFound},
+      {"no such file", dir / "absent.pas", FileLookup::kMissing},
+      {"no such folder", dir / "absent/unit1.pas", FileLookup::kMissing},
+      {"a loop of links", dir / "boucle.pas", FileLookup::kCannotTell},
+      {"a file taken for a folder", dir / "unit1.pas/x.pas", FileLookup::kCannotTell},
+      {"a folder closed to us", dir / "ferme/unit1.pas", FileLookup::kCannotTell, true},
+  };
+  int needRoot = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.asNobody && ::geteuid() != 0) {  // root may look everywhere: a child becomes nobody
+      ++needRoot;
+      continue;
+    }
+    // The result travels back from the child as the text of a failure.
+    const std::string seen = FailureInChild({.asNobody = row.asNobody}, [&] {
+      throw platform::EError(std::to_string(LookUpFile(row.path).result));
+    });
+    EXPECT_EQ(seen, std::to_string(row.result));
+  }
+  EXPECT_EQ(LookUpFile(dir / "unit1.pas").identity.size, 7);
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to become nobody";
+}
+
 // What a killed save left beside a file: the next save takes the name back
 // once no live save holds it, and waits while one does.
 TEST(KillSafeSave, NextSaveClearsWhatAKilledSaveLeft) {

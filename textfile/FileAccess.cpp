@@ -147,6 +147,19 @@ struct Target {
   struct stat status {};
 };
 
+// The kernel's rule for links in shared folders (fs.protected_symlinks), kept
+// whatever the system sets, as a save follows links itself: in a sticky folder
+// that anyone may write to, a link is followed only when it is ours or the
+// folder owner's. Another user may have planted it there to lead a save of ours
+// onto one of our own files.
+bool MayFollow(const std::string& link, const struct stat& linkStatus) {
+  struct stat folder {};
+  if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return !shared || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == folder.st_uid;
+}
+
+// Throws "Ne peut créer le fichier %s" for a link that may not be followed.
 Target ResolveTarget(const std::string& path) {
   std::string current = path;
   for (int hops = 0;; ++hops) {
@@ -156,7 +169,7 @@ Target ResolveTarget(const std::string& path) {
       FailCreate(path);
     }
     if (!S_ISLNK(status.st_mode)) return {current, true, status};
-    if (hops == kMaxSymlinkHops) FailCreate(path);
+    if (hops == kMaxSymlinkHops || !MayFollow(current, status)) FailCreate(path);
 
     std::vector<char> link(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
     ssize_t n;
@@ -482,10 +495,10 @@ FileIdentity WriteInPlace(const std::string& path, const Target& target, std::st
 
 }  // namespace
 
-std::optional<FileIdentity> FileIdentityOf(const std::string& path) {
+FileLookup LookUpFile(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return IdentityFrom(status);
+  if (::stat(path.c_str(), &status) == 0) return {FileLookup::kFound, IdentityFrom(status)};
+  return {errno == ENOENT ? FileLookup::kMissing : FileLookup::kCannotTell, {}};
 }
 
 std::string ReadTextFileBytes(const std::string& path, FileIdentity* identity) {

@@ -17,9 +17,14 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The identity of the file `path` now, symlinks followed; none when there is
-// no such file (or it cannot be examined).
-std::optional<FileIdentity> FileIdentityOf(const std::string& path);
+// What examining a file found: its identity (symlinks followed), that there is
+// no such file, or nothing certain: a file that cannot be examined (no right to
+// look, a loop of links, a failing disk) may well be there, changed.
+struct FileLookup {
+  enum TResult { kFound, kMissing, kCannotTell } result = kMissing;
+  FileIdentity identity;  // when found
+};
+FileLookup LookUpFile(const std::string& path);
 
 // Returns the bytes of the regular file `path`, at most kMaxLoadSize of them,
 // and stores the identity of the file read in `identity` when given.
@@ -33,6 +38,8 @@ std::string ReadTextFileBytes(const std::string& path, FileIdentity* identity = 
 // left as it was; where the file must be rewritten in place (hard links, an
 // owner a new file could not keep) a whole copy of the previous content waits
 // beside it, named by kOldContentCopySuffix, until the new content is on disk.
+// A symlink is followed, but in a sticky folder anyone may write to only when
+// it is ours or the folder owner's.
 // Throws "Ne peut créer le fichier %s" (nothing touched) when the target cannot
 // be created or is read-only, "Ne peut écrire le fichier %s : espace disque
 // insuffisant" when space, quota or file size limit runs out, and "Ne peut
