@@ -1,6 +1,7 @@
 #include "Edit.h"
 
 #include <optional>
+#include <vector>
 
 #include "config/Config.h"
 #include "platform/Application.h"
@@ -55,6 +56,39 @@ bool SaveDocumentTo(const std::string& path) {
   gKnownFile = KnownFile{path, SaveTextFile(*FrmEdit->MmoEdit, path)};
   DocModified = false;
   return true;
+}
+
+// "a", "a et b", "a, b et c".
+std::string Listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == items.size() ? " et " : ", ") + items[i];
+  return text;
+}
+
+// An in-place save killed while it rewrote the file may have left it mixed,
+// its whole old content in a copy beside it that no save ever touches. Each
+// opening of the file tells of the copies: the user keeps them ("&Non", the
+// default) or lets them go.
+void TellOfLeftoverCopies(const std::string& path) {
+  const std::vector<std::string> copies = LeftoverCopiesOf(path);
+  if (copies.empty()) return;
+  const std::string text =
+      copies.size() == 1
+          ? "L'ancien contenu de " + path + ", laissé par un enregistrement interrompu, est conservé dans " +
+                copies.front() + ". Supprimer cette copie ?"
+          : "Les anciens contenus de " + path +
+                ", laissés par des enregistrements interrompus, sont conservés dans " + Listed(copies) +
+                ". Supprimer ces copies ?";
+  if (MessageDlg(text, TMsgDlgType::mtWarning, mbYes | mbNo, 0, mbNo) != mrYes) return;
+  for (const std::string& copy : copies) {
+    // Shown without ending the command: the file is still to be opened.
+    try {
+      RemoveLeftoverCopy(copy);
+    } catch (const EError& failure) {
+      Application().ShowException(failure.what());
+    }
+  }
 }
 }  // namespace
 
@@ -233,6 +267,8 @@ void TFrmEdit::CmdOuvrirClick(TComponent*) {
     OpenDialog->InitialDir = ProgramDir;
     if (OpenDialog->Execute()) {
       const std::string path = OpenDialog->FileName;
+      // Before the load, whatever it then says: a mixed file may be too long.
+      TellOfLeftoverCopies(path);
       // The document takes the file's name only once its text is loaded, so a
       // failed load can never lead a later save over that file.
       gKnownFile = KnownFile{path, LoadTextFile(*MmoEdit, path)};
@@ -240,12 +276,6 @@ void TFrmEdit::CmdOuvrirClick(TComponent*) {
       SetCaption(CaptionFor(DocFileName));
       ShowLineCount();
       DocModified = false;
-      // A save killed while it rewrote the file may have left it mixed; the
-      // next save replaces the copy, so the user hears of it now.
-      if (const std::optional<std::string> copy = LeftoverCopyOf(path))
-        MessageDlg("L'enregistrement précédent de " + path +
-                       " a été interrompu ; son ancien contenu est conservé dans " + *copy + ".",
-                   TMsgDlgType::mtWarning, mbOK, 0);
     }
   }
   MmoEdit->SetFocus();

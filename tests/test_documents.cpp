@@ -13,8 +13,14 @@
 #include <QtTest/QTest>
 
 #include <fcntl.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +28,7 @@
 #include <unistd.h>
 
 #include "EditFixture.h"
+#include "textfile/FileAccess.h"
 
 using namespace platform;
 
@@ -465,27 +472,158 @@ TEST_F(DocumentTest, SavePastTheFileSizeLimitReportsAFullDisk) {
             QStringList{"doc.pas"});
 }
 
-// A save killed while it rewrote a file in place leaves the old content beside
-// it; opening the file says where, before a later save replaces that copy.
-TEST_F(DocumentTest, OpenTellsOfTheCopyAKilledSaveLeft) {
-  WriteFile(Path("doc.pas"), "nouveau, puis des z\xE9ros");
-  WriteFile(Path("doc.pas.scrivora-copie"), "ancien");
+// A save killed while it rewrote a file in place leaves its old content in a
+// copy beside it. No save touches the copy; every opening of the file tells of
+// it, before whatever else the opening says, and the user keeps it ("&Non", the
+// default) or lets it go.
+TEST_F(DocumentTest, OpenTellsOfTheCopiesAKilledSaveLeft) {
+  const std::string doc = Path("doc.pas");
+  const std::string copy = Path("doc.pas.scrivora-copie");
+  WriteFile(doc, "nouveau, puis des z\xE9ros");
+  ASSERT_EQ(::link(doc.c_str(), Path("lien.pas").c_str()), 0);  // saved in place
+  WriteFile(copy, "ancien");
+  const std::string question = "L'ancien contenu de " + doc +
+                               ", laissé par un enregistrement interrompu, est conservé dans " + copy +
+                               ". Supprimer cette copie ?";
   std::vector<std::string> boxes;
-  Queue({Reply::Pick, "doc.pas"}, &boxes);
-  Queue({Reply::Error, ""}, &boxes);
-  FrmEdit->CmdOuvrir->Click();
-  EXPECT_EQ(boxes, std::vector<std::string>{"L'enregistrement précédent de " + Path("doc.pas") +
-                                            " a été interrompu ; son ancien contenu est conservé dans " +
-                                            Path("doc.pas.scrivora-copie") + "."});
-  EXPECT_EQ(DocFileName, Path("doc.pas"));
+  auto answer = [&boxes](TModalResult result) {
+    PushModalAnswer([&boxes, result](QDialog& d) {
+      auto* box = As<QMessageBox>(d);
+      if (!box) return int(QDialog::Rejected);
+      boxes.push_back(U(box->text()));
+      EXPECT_EQ(box->windowTitle(), "Avertissement");
+      EXPECT_EQ(box->defaultButton()->text(), "&Non");
+      EXPECT_EQ(box->escapeButton()->text(), "&Non");
+      return int(result);
+    });
+  };
+  // Opens doc.pas, answering the question with `result` when there is one.
+  auto open = [&](std::optional<TModalResult> result) {
+    std::vector<std::string> errors;
+    Queue({Reply::Pick, "doc.pas"}, &errors);
+    if (result) answer(*result);
+    FrmEdit->CmdOuvrir->Click();
+  };
+
+  open(mrNo);  // kept
+  EXPECT_EQ(boxes, std::vector<std::string>{question});
+  EXPECT_EQ(DocFileName, doc);
   EXPECT_FALSE(DocModified);
   EXPECT_TRUE(Memo().Focused());
 
-  // Written in place (a hard link), the next save replaces the copy and removes it.
-  ASSERT_EQ(::link(Path("doc.pas").c_str(), Path("lien.pas").c_str()), 0);
+  Memo().SetText("encore plus nouveau");
   FrmEdit->CmdSauver->Click();
-  EXPECT_EQ(ReadFile(Path("lien.pas")), "nouveau, puis des z\xE9ros");
-  EXPECT_FALSE(QFileInfo::exists(dir.path() + "/doc.pas.scrivora-copie"));
+  EXPECT_EQ(ReadFile(Path("lien.pas")), "encore plus nouveau");
+  EXPECT_EQ(ReadFile(copy), "ancien");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+  boxes.clear();
+  open(mrYes);  // let go
+  EXPECT_EQ(boxes, std::vector<std::string>{question});
+  EXPECT_FALSE(QFileInfo::exists(Q(copy)));
+
+  boxes.clear();
+  open(std::nullopt);
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+  EXPECT_EQ(Memo().Text(), "encore plus nouveau");
+}
+
+// A mixed file may be too long to open: the copies are told of all the same, first.
+TEST_F(DocumentTest, CopiesAreToldOfBeforeALoadThatFails) {
+  const std::string doc = Path("doc.pas");
+  WriteFile(doc, std::string(40000, 'm'));
+  WriteFile(doc + ".scrivora-copie", "ancien");
+  WriteFile(doc + ".scrivora-copie-2", "plus ancien");
+  WriteFile(doc + ".scrivora-copie-x", "pas une copie");
+  std::vector<std::string> boxes;
+  Queue({Reply::Pick, "doc.pas"}, &boxes);
+  PushModalAnswer([&boxes](QDialog& d) {
+    boxes.push_back(BoxText(d));
+    return int(mrNo);
+  });
+  Queue({Reply::Error}, &boxes);
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "Les anciens contenus de " + doc +
+                           ", laissés par des enregistrements interrompus, sont conservés dans " + doc +
+                           ".scrivora-copie et " + doc + ".scrivora-copie-2. Supprimer ces copies ?",
+                       "Le texte est supérieur à 32 K."}));
+  EXPECT_EQ(ReadFile(doc + ".scrivora-copie-2"), "plus ancien");
+}
+
+// A kill, a reopen, a save, a reopen, again and again: every whole version the
+// user was told of still exists, unless the user let it go.
+TEST_F(DocumentTest, TheCopiesTheUserWasToldOfOutliveLaterSaves) {
+  std::string textA(20000, '\0'), textB(24000, '\0');
+  for (size_t i = 0; i < textA.size(); ++i) textA[i] = static_cast<char>('a' + i % 26);
+  for (size_t i = 0; i < textB.size(); ++i) textB[i] = static_cast<char>('A' + i % 23);
+  WriteFile(Path("a"), textA);
+  WriteFile(Path("b"), textB);
+  const std::string doc = Path("doc.pas");
+  WriteFile(doc, textB);
+  ASSERT_EQ(::link(doc.c_str(), Path("lien.pas").c_str()), 0);  // saved in place
+
+  std::map<std::string, std::string> told;  // copy -> the version it held when told of
+  std::set<std::string> letGo;
+  std::mt19937 random(std::random_device{}());
+  int tellings = 0;
+  for (int round = 0; round < 30 && !HasFailure(); ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(ready[1], STDOUT_FILENO);
+      ::execl(SCRIVORA_SAVE_LOOP, SCRIVORA_SAVE_LOOP, doc.c_str(), Path("a").c_str(), Path("b").c_str(),
+              nullptr);
+      ::_exit(127);
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saving process did not start";
+    ::close(ready[0]);
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+
+    // Reopen: keep the copies told of on even rounds, let them go on odd ones.
+    const bool keep = round % 2 == 0;
+    const std::vector<std::string> copies = LeftoverCopiesOf(doc);
+    PushModalAnswer([&](QDialog& d) {  // the open dialog
+      auto* dialog = As<QFileDialog>(d);
+      if (!dialog) return int(QDialog::Rejected);
+      dialog->selectFile(Q(doc));
+      return int(QDialog::Accepted);
+    });
+    if (!copies.empty()) {
+      ++tellings;
+      PushModalAnswer([&, copies, keep](QDialog& d) {
+        const std::string text = BoxText(d);
+        for (const std::string& copy : copies) {
+          EXPECT_NE(text.find(copy), std::string::npos) << copy << " untold";
+          if (keep) {
+            told[copy] = ReadFile(copy);
+          } else {
+            letGo.insert(copy);
+            told.erase(copy);
+          }
+        }
+        return int(keep ? mrNo : mrYes);
+      });
+    }
+    FrmEdit->CmdOuvrir->Click();
+    ASSERT_EQ(PendingModalAnswers(), 0);
+    // A save, then the next round reopens.
+    Memo().SetText(round % 3 ? "version " + std::to_string(round) : "");
+    FrmEdit->CmdSauver->Click();
+    for (const auto& [copy, version] : told) {
+      EXPECT_EQ(ReadFile(copy), version) << copy;
+    }
+    for (const std::string& copy : letGo) {
+      EXPECT_FALSE(QFileInfo::exists(Q(copy)) && !told.count(copy)) << copy << " came back";
+    }
+  }
+  std::cout << tellings << " openings told of copies; " << told.size() << " kept, " << letGo.size()
+            << " let go\n";
 }
 
 // The real question box: Enter and Escape answer "&Non", so the other program's
