@@ -297,6 +297,8 @@ void TFrmEdit::MnuEnregSousClick(TComponent*) {
 bool TFrmEdit::SaveAs() {
   SaveDialog->InitialDir = ProgramDir;
   SaveDialog->FileName = DocFileName;
+  // Its own file chosen again, the question of another program's change is enough.
+  SaveDialog->OwnFile = DocFileName;
   if (!SaveDialog->Execute()) return false;
   const std::string path = SaveDialog->FileName;
   // Name and caption change only after the save, so they always name the file

@@ -2,9 +2,13 @@
 // they must leave, with scripted answers to the question, the file dialogs and
 // the error box.
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QItemSelectionModel>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -96,11 +100,15 @@ class DocumentTest : public EditWindowTest {
         PushModalAnswer([](QDialog&) { return int(QDialog::Rejected); });
         break;
       case Reply::Pick:
+        // The file is chosen, then the dialog's button pressed: a save onto an
+        // existing file asks there, and "&Non" leaves the dialog open (then
+        // cancelled).
         PushModalAnswer([path = Path(r.path)](QDialog& d) {
           auto* dialog = As<QFileDialog>(d);
           if (!dialog) return int(QDialog::Rejected);
           dialog->selectFile(Q(path));
-          return int(QDialog::Accepted);
+          QMetaObject::invokeMethod(dialog, "accept");
+          return dialog->result();
         });
         break;
       case Reply::Error:
@@ -123,7 +131,7 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
       {"new, Oui untitled, Save As cancelled: nothing lost", false, true, Command::New,
        {{Reply::Yes}, {Reply::DialogCancel}}, "texte", "", true, "ancien"},
       {"new, Oui untitled, saved as doc.pas", false, true, Command::New,
-       {{Reply::Yes}, {Reply::Pick, "doc.pas"}}, "", "", false, "texte"},
+       {{Reply::Yes}, {Reply::Pick, "doc.pas"}, {Reply::Yes}}, "", "", false, "texte"},
       {"open, unmodified", false, false, Command::Open, {{Reply::Pick, "autre.pas"}}, "autre",
        "autre.pas", false, "ancien"},
       {"open, Annuler: no dialog", true, true, Command::Open, {{Reply::Cancel}}, "texte", "doc.pas",
@@ -142,14 +150,14 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
        {{Reply::Pick, "lisezmoi"}}, "lu", "lisezmoi", false, "ancien"},
       {"save, named and unmodified: written again", true, false, Command::Save, {}, "texte",
        "doc.pas", false, "texte"},
-      {"save, untitled: Save As", false, true, Command::Save, {{Reply::Pick, "doc.pas"}}, "texte",
-       "doc.pas", false, "texte"},
+      {"save, untitled: Save As", false, true, Command::Save, {{Reply::Pick, "doc.pas"}, {Reply::Yes}},
+       "texte", "doc.pas", false, "texte"},
       {"save as, cancelled", true, true, Command::SaveAs, {{Reply::DialogCancel}}, "texte", "doc.pas",
        true, "ancien"},
       {"save as a name without extension", false, true, Command::SaveAs, {{Reply::Pick, "neuf"}},
        "texte", "neuf.pas", false, "ancien"},
       {"save as into a read-only file: name and caption kept", true, true, Command::SaveAs,
-       {{Reply::Pick, "lecture.pas"}, {Reply::Error}}, "texte", "doc.pas", true, "ancien"},
+       {{Reply::Pick, "lecture.pas"}, {Reply::Yes}, {Reply::Error}}, "texte", "doc.pas", true, "ancien"},
       {"close, unmodified", true, false, Command::Close, {}, "texte", "doc.pas", false, "ancien", true},
       {"close, Annuler", true, true, Command::Close, {{Reply::Cancel}}, "texte", "doc.pas", true,
        "ancien"},
@@ -297,6 +305,146 @@ TEST_F(DocumentTest, TooLargeFileKeepsThePreviousText) {
   EXPECT_EQ(FrmEdit->Caption(), "Scrivora [juste.pas]");
 }
 
+// The real save dialog asks before replacing a file, in French, under its own
+// title; Escape and Enter answer "&Non" and the dialog stays open for another
+// name; "&Oui" replaces the file.
+TEST_F(DocumentTest, RealSaveDialogAsksBeforeReplacingAndStaysOpenOnNo) {
+  WriteFile(Path("autre.pas"), "autre");
+  Memo().SetText("texte");
+  struct Seen {
+    QString caption, text, defaultButton;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+  };
+  std::vector<Seen> seen;
+  std::vector<bool> stayedOpen;
+  // Answers the question the next Enter in the name field raises with `key`
+  // (or a click on "&Oui"), then tells whether the dialog is still open.
+  auto typeAndAnswer = [&](QFileDialog* dialog, const QString& name, std::optional<Qt::Key> key) {
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
+    WhenModal([&, key](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      Seen s{box->windowTitle(), box->text(), box->defaultButton()->text(), {}, box->icon()};
+      for (QAbstractButton* b : box->buttons()) s.buttons << b->text();
+      seen.push_back(s);
+      if (key) {
+        QTest::keyClick(box, *key);
+        return;
+      }
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == "&Oui") b->click();
+    });
+    QTest::keyClick(edit, Qt::Key_Return);
+    stayedOpen.push_back(dialog->isVisible());
+  };
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir.path());
+    typeAndAnswer(dialog, "autre.pas", Qt::Key_Escape);
+    typeAndAnswer(dialog, "autre", Qt::Key_Return);  // the extension comes first
+    typeAndAnswer(dialog, "autre.pas", std::nullopt);
+  });
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  ASSERT_EQ(seen.size(), 3u);
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.caption, "Enregistrer un fichier...");
+    EXPECT_EQ(s.text, "Le fichier autre.pas existe déjà.\nVoulez-vous le remplacer ?");
+    EXPECT_EQ(s.icon, QMessageBox::Warning);
+    EXPECT_EQ(s.defaultButton, "&Non");
+    QStringList buttons = s.buttons;
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"&Non", "&Oui"}));
+  }
+  EXPECT_EQ(stayedOpen, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(ReadFile(Path("autre.pas")), "texte");
+  EXPECT_EQ(DocFileName, Path("autre.pas"));
+}
+
+// A name typed with double quotes is one file, quotes and all: Qt alone would
+// read "notes" out of it and save notes.pas, or open quotes.pas.
+TEST_F(DocumentTest, NameWithDoubleQuotesIsTakenAsTyped) {
+  WriteFile(Path("notes.pas"), "notes");
+  WriteFile(Path("quotes.pas"), "quotes");
+  WriteFile(Path("un \"quotes\" essai.pas"), "essai");
+  auto typeInto = [](const QString& name) {
+    WhenModal([name](QWidget* modal) {
+      auto* edit = modal->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(name);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+  };
+  const QString draft = "brouillon \"notes\" copie.pas";
+  Memo().SetText("brouillon");
+  typeInto(dir.path() + "/" + draft);
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  EXPECT_EQ(DocFileName, U(dir.path() + "/" + draft));
+  EXPECT_EQ(ReadFile(DocFileName), "brouillon");
+  EXPECT_EQ(ReadFile(Path("notes.pas")), "notes");
+
+  typeInto(dir.path() + "/un \"quotes\" essai.pas");
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(Memo().Text(), "essai");
+  EXPECT_EQ(DocFileName, Path("un \"quotes\" essai.pas"));
+}
+
+// The open dialog's name field holds "*.pas" at first, then the last file
+// chosen. A pattern confirmed there filters the list and leaves the dialog
+// open; a folder clicked in the list opens whatever the field holds.
+TEST_F(DocumentTest, OpenDialogNameFieldStartsWithThePatternThenTheLastFile) {
+  WriteFile(Path("autre.pas"), "autre");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sous"));
+  QString first, second, entered;
+  QStringList filtered;
+  bool stayedOpen = false;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    first = edit->text();
+    edit->setText("*.dpr");
+    QTest::keyClick(edit, Qt::Key_Return);
+    stayedOpen = dialog->isVisible();
+    auto* files = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    filtered = files->nameFilters();
+
+    dialog->setDirectory(dir.path());
+    auto* list = dialog->findChild<QAbstractItemView*>("listView");
+    auto* shown = qobject_cast<QAbstractProxyModel*>(list->model());
+    ASSERT_NE(shown, nullptr);
+    list->selectionModel()->select(shown->mapFromSource(files->index(dir.path() + "/sous")),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QMetaObject::invokeMethod(dialog, "accept");  // its button, which then reads "Ouvrir"
+    entered = dialog->directory().absolutePath();
+
+    edit->setText(dir.path() + "/autre.pas");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(first, "*.pas");
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(filtered, QStringList{"*.dpr"});
+  EXPECT_EQ(entered, dir.path() + "/sous");
+  EXPECT_EQ(DocFileName, Path("autre.pas"));
+
+  QString folder;
+  PushModalAnswer([&](QDialog& d) {
+    auto* dialog = As<QFileDialog>(d);
+    if (!dialog) return int(QDialog::Rejected);
+    second = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+    folder = dialog->directory().absolutePath();
+    return int(QDialog::Rejected);
+  });
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(second, "autre.pas");
+  EXPECT_EQ(folder, dir.path());
+}
+
 TEST_F(DocumentTest, SessionEndAsksTheCloseQuery) {
   // Without a session manager the request never comes; the close query it runs is this one.
   Memo().SetText("texte");
@@ -342,7 +490,7 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
        Asked::CannotTell, nullptr, true},
       {"save as another name: no question", false, Change::Rewrite, Command::SaveAs,
        {{Reply::Pick, "neuf.pas"}}, Asked::No, "autre programme", false},
-      {"save as the same name, Non", false, Change::Rewrite, Command::SaveAs,
+      {"save as the same name, Non: this question alone", false, Change::Rewrite, Command::SaveAs,
        {{Reply::Pick, "doc.pas"}, {Reply::No}}, Asked::Changed, "autre programme", true},
       {"new, Oui then Non: the text stays", false, Change::Rewrite, Command::New,
        {{Reply::Yes}, {Reply::No}}, Asked::Changed, "autre programme", true},
@@ -442,6 +590,69 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     if (row.command != Command::Close) {
       EXPECT_TRUE(Memo().Focused());
     }
+  }
+}
+
+// Save As onto a file that exists asks first, in the dialog, unless it is the
+// document's own file: that one is rewritten as Save does.
+TEST_F(DocumentTest, SaveAsAsksBeforeReplacingAnotherFile) {
+  struct Row {
+    const char* name;
+    bool named;           // the document is doc.pas
+    const char* picked;
+    std::vector<Reply> answers;  // to the dialog's question
+    const char* docName;         // afterwards, "" untitled
+    const char* autre;           // content of autre.pas afterwards
+    const char* docFile;         // content of doc.pas afterwards
+    bool modifiedAfter;
+  } rows[] = {
+      {"untitled onto another file, Oui", false, "autre.pas", {{Reply::Yes}}, "autre.pas", "texte",
+       "ancien", false},
+      {"untitled onto another file, Non", false, "autre.pas", {{Reply::No}}, "", "autre", "ancien", true},
+      {"named onto another file, Non", true, "autre.pas", {{Reply::No}}, "doc.pas", "autre", "ancien",
+       true},
+      {"named onto its own file: no question", true, "doc.pas", {}, "doc.pas", "autre", "texte", false},
+      {"a new name: no question", true, "neuf.pas", {}, "neuf.pas", "autre", "ancien", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    ::unlink(Path("neuf.pas").c_str());
+    WriteFile(Path("doc.pas"), "ancien");
+    WriteFile(Path("autre.pas"), "autre");
+    std::vector<std::string> errors;
+    if (row.named) {
+      Queue({Reply::Pick, "doc.pas"}, &errors);
+      FrmEdit->CmdOuvrir->Click();
+    }
+    Memo().SetText("texte");
+    Queue({Reply::Pick, row.picked}, &errors);
+    SeenBox seen;
+    for (const Reply& r : row.answers)
+      PushModalAnswer([&seen, answer = r.kind == Reply::Yes ? mrYes : mrNo](QDialog& d) {
+        auto* box = As<QMessageBox>(d);
+        if (!box) return int(QDialog::Rejected);
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        ++seen.count;
+        EXPECT_EQ(box->defaultButton()->text(), "&Non");
+        EXPECT_EQ(box->escapeButton()->text(), "&Non");
+        return int(answer);
+      });
+    FrmEdit->MnuEnregSous->Action()->trigger();
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(seen.count, static_cast<int>(row.answers.size()));
+    if (seen.count > 0) {
+      EXPECT_EQ(seen.caption, "Enregistrer un fichier...");
+      EXPECT_EQ(seen.icon, QMessageBox::Warning);
+      EXPECT_EQ(U(seen.text), "Le fichier autre.pas existe déjà.\nVoulez-vous le remplacer ?");
+    }
+    EXPECT_EQ(DocFileName, Path(row.docName));
+    EXPECT_EQ(ReadFile(Path("autre.pas")), row.autre);
+    EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
+    EXPECT_EQ(DocModified, row.modifiedAfter);
   }
 }
 
