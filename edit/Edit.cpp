@@ -1,5 +1,6 @@
 #include "Edit.h"
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/Printer.h"
 #include "print/PrintText.h"
 #include "search/FindInMemo.h"
+#include "textfile/TextConvert.h"
 #include "textfile/TextFile.h"
 
 using namespace platform;
@@ -45,14 +47,35 @@ bool MayOverwrite(const std::string& path) {
   return MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
 }
 
+// `n` with its thousands apart, as French writes them, by spaces that never
+// break a line.
+std::string Grouped(long long n) {
+  std::string digits = std::to_string(n);
+  for (auto i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, "\xC2\xA0");
+  return digits;
+}
+
+// True when the text may be written to `path` although a load will refuse the
+// file it makes: the user decides, "&Non" being the default.
+bool MayWriteUnloadable(const std::string& path) {
+  const int size = FrmEdit->MmoEdit->GetTextLen();
+  if (size <= kMaxLoadSize) return true;
+  return MessageDlg("Le texte fait " + Grouped(size) + " octets : enregistré dans le fichier " + path +
+                        ", il ne pourra plus être ouvert, une ouverture acceptant au plus " +
+                        Grouped(kMaxLoadSize) + " octets. L'enregistrer quand même ?",
+                    TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
+}
+
 // Saves the text to `path` unless the user declines replacing another
-// program's change; true when it saved. Declined, the document counts as
+// program's change or writing a file too long to open again; true when it
+// saved. Declined over another program's change, the document counts as
 // modified: the file no longer holds its text.
 bool SaveDocumentTo(const std::string& path) {
   if (!MayOverwrite(path)) {
     DocModified = true;
     return false;
   }
+  if (!MayWriteUnloadable(path)) return false;
   gKnownFile = KnownFile{path, SaveTextFile(*FrmEdit->MmoEdit, path)};
   DocModified = false;
   return true;

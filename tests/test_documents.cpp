@@ -305,6 +305,99 @@ TEST_F(DocumentTest, TooLargeFileKeepsThePreviousText) {
   EXPECT_EQ(FrmEdit->Caption(), "Scrivora [juste.pas]");
 }
 
+// A save that would write more than the 32758 bytes a load takes asks first;
+// "&Non" stops it as a declined save does, and the command that asked for it.
+TEST_F(DocumentTest, SaveTooLongToOpenAgainAsksFirst) {
+  struct Row {
+    const char* name;
+    int length;  // of the text, in bytes
+    Command command;
+    std::vector<Reply> replies;  // Pick, the unsaved-changes question, the size question
+    bool asked;
+    bool written;  // doc.pas holds the text afterwards
+    bool closed = false;
+  } rows[] = {
+      {"32758 bytes: no question", 32758, Command::Save, {}, false, true},
+      {"32759 bytes, Non", 32759, Command::Save, {{Reply::No}}, true, false},
+      {"32759 bytes, Oui", 32759, Command::Save, {{Reply::Yes}}, true, true},
+      {"save as, Non", 32759, Command::SaveAs, {{Reply::Pick, "doc.pas"}, {Reply::No}}, true, false},
+      {"new, Oui then Non: the text stays", 32759, Command::New, {{Reply::Yes}, {Reply::No}}, true, false},
+      {"close, Oui then Non: stays open", 32759, Command::Close, {{Reply::Yes}, {Reply::No}}, true, false},
+      {"close, Oui then Oui", 32759, Command::Close, {{Reply::Yes}, {Reply::Yes}}, true, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    WriteFile(Path("doc.pas"), "ancien");
+    std::vector<std::string> errors;
+    Queue({Reply::Pick, "doc.pas"}, &errors);
+    FrmEdit->CmdOuvrir->Click();
+    const std::string text(row.length, 'x');
+    Memo().SetText(text);
+    std::vector<std::string> boxes;
+    for (const Reply& r : row.replies) {
+      if (r.kind != Reply::Yes && r.kind != Reply::No) {
+        Queue(r, &errors);
+        continue;
+      }
+      PushModalAnswer([&boxes, answer = r.kind == Reply::Yes ? mrYes : mrNo](QDialog& d) {
+        auto* box = As<QMessageBox>(d);
+        if (!box) return int(QDialog::Rejected);
+        boxes.push_back(U(box->text()));
+        if (boxes.back().find("octets") != std::string::npos) {
+          EXPECT_EQ(box->windowTitle(), "Confirmation");
+          EXPECT_EQ(box->defaultButton()->text(), "&Non");
+          EXPECT_EQ(box->escapeButton()->text(), "&Non");
+        }
+        return int(answer);
+      });
+    }
+    switch (row.command) {
+      case Command::Save: FrmEdit->CmdSauver->Click(); break;
+      case Command::SaveAs: FrmEdit->MnuEnregSous->Action()->trigger(); break;
+      case Command::New: FrmEdit->CmdNouveau->Click(); break;
+      default: FrmEdit->Widget()->close(); break;
+    }
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    const std::string question = "Le texte fait 32\u00A0759 octets : enregistré dans le fichier " +
+                                 Path("doc.pas") +
+                                 ", il ne pourra plus être ouvert, une ouverture acceptant au plus "
+                                 "32\u00A0758 octets. L'enregistrer quand même ?";
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), question), row.asked ? 1 : 0);
+    EXPECT_EQ(ReadFile(Path("doc.pas")), row.written ? text : "ancien");
+    EXPECT_EQ(DocModified, !row.written);
+    EXPECT_EQ(!FrmEdit->Showing(), row.closed);
+    if (row.command == Command::New) {
+      EXPECT_EQ(Memo().Text(), text);
+    }
+  }
+}
+
+// A unit of 32088 bytes with LF line breaks loads as 33160 bytes of CR LF: a
+// Save without a change already asks, naming that size, and "&Non" leaves the
+// file as it was.
+TEST_F(DocumentTest, UnitThatGrowsPastTheLimitOnItsWayInAsksAtItsFirstSave) {
+  std::string unit = std::string(1000, 'x');
+  for (int line = 0; line < 1072; ++line) unit += std::string(28, 'x') + "\n";
+  ASSERT_EQ(unit.size(), 32088u);
+  WriteFile(Path("unite.pas"), unit);
+  std::vector<std::string> boxes;
+  Queue({Reply::Pick, "unite.pas"}, &boxes);
+  FrmEdit->CmdOuvrir->Click();
+  ASSERT_EQ(Memo().GetTextLen(), 33160);
+  PushModalAnswer([&boxes](QDialog& d) {
+    boxes.push_back(BoxText(d));
+    return int(mrNo);
+  });
+  FrmEdit->CmdSauver->Click();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Le texte fait 33\u00A0160 octets", 0), 0u) << boxes[0];
+  EXPECT_EQ(ReadFile(Path("unite.pas")), unit);
+  EXPECT_FALSE(DocModified);
+}
+
 // The real save dialog asks before replacing a file, in French, under its own
 // title; Escape and Enter answer "&Non" and the dialog stays open for another
 // name; "&Oui" replaces the file.
