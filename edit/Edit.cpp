@@ -1,5 +1,6 @@
 #include "Edit.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -81,8 +82,12 @@ bool SaveDocumentTo(const std::string& path) {
   return true;
 }
 
-// "a", "a et b", "a, b et c".
-std::string Listed(const std::vector<std::string>& items) {
+// "a", "a et b", "a, b et c"; past five copies, "a, b, c, d, e et 3 autres copies",
+// so that the box fits on the screen.
+std::string ListedCopies(const std::vector<std::string>& copies) {
+  constexpr size_t kNamed = 5;
+  std::vector<std::string> items(copies.begin(), copies.begin() + std::min(copies.size(), kNamed));
+  if (copies.size() > kNamed) items.push_back(std::to_string(copies.size() - kNamed) + " autres copies");
   std::string text;
   for (size_t i = 0; i < items.size(); ++i)
     text += (i == 0 ? "" : i + 1 == items.size() ? " et " : ", ") + items[i];
@@ -101,7 +106,7 @@ void TellOfLeftoverCopies(const std::string& path) {
           ? "L'ancien contenu de " + path + ", laissé par un enregistrement interrompu, est conservé dans " +
                 copies.front() + ". Supprimer cette copie ?"
           : "Les anciens contenus de " + path +
-                ", laissés par des enregistrements interrompus, sont conservés dans " + Listed(copies) +
+                ", laissés par des enregistrements interrompus, sont conservés dans " + ListedCopies(copies) +
                 ". Supprimer ces copies ?";
   if (MessageDlg(text, TMsgDlgType::mtWarning, mbYes | mbNo, 0, mbNo) != mrYes) return;
   for (const std::string& copy : copies) {

@@ -53,6 +53,23 @@ std::string BoxText(QDialog& d) {
   return box ? U(box->text()) : std::string();
 }
 
+// Types `name` into the name field of the file dialog shown, as a user does:
+// the field has the focus, so Qt leaves the text as typed while it selects in
+// the list the files it reads there (without the focus, it writes the name of
+// a file it selected over the text).
+QLineEdit* TypeName(QWidget* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  if (!edit) {
+    ADD_FAILURE() << "no name field";
+    return nullptr;
+  }
+  QApplication::setActiveWindow(dialog);
+  edit->setFocus();
+  EXPECT_TRUE(edit->hasFocus());
+  edit->setText(name);
+  return edit;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -414,9 +431,8 @@ TEST_F(DocumentTest, RealSaveDialogAsksBeforeReplacingAndStaysOpenOnNo) {
   // Answers the question the next Enter in the name field raises with `key`
   // (or a click on "&Oui"), then tells whether the dialog is still open.
   auto typeAndAnswer = [&](QFileDialog* dialog, const QString& name, std::optional<Qt::Key> key) {
-    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QLineEdit* edit = TypeName(dialog, name);
     ASSERT_NE(edit, nullptr);
-    edit->setText(name);
     WhenModal([&, key](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       ASSERT_NE(box, nullptr);
@@ -463,23 +479,26 @@ TEST_F(DocumentTest, NameWithDoubleQuotesIsTakenAsTyped) {
   WriteFile(Path("notes.pas"), "notes");
   WriteFile(Path("quotes.pas"), "quotes");
   WriteFile(Path("un \"quotes\" essai.pas"), "essai");
-  auto typeInto = [](const QString& name) {
-    WhenModal([name](QWidget* modal) {
-      auto* edit = modal->findChild<QLineEdit*>("fileNameEdit");
+  // Typed in the test's folder.
+  auto typeInto = [this](const QString& name) {
+    WhenModal([this, name](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(dir.path());
+      QLineEdit* edit = TypeName(dialog, name);
       ASSERT_NE(edit, nullptr);
-      edit->setText(name);
       QTest::keyClick(edit, Qt::Key_Return);
     });
   };
   const QString draft = "brouillon \"notes\" copie.pas";
   Memo().SetText("brouillon");
-  typeInto(dir.path() + "/" + draft);
+  typeInto(draft);
   FrmEdit->MnuEnregSous->Action()->trigger();
   EXPECT_EQ(DocFileName, U(dir.path() + "/" + draft));
   EXPECT_EQ(ReadFile(DocFileName), "brouillon");
   EXPECT_EQ(ReadFile(Path("notes.pas")), "notes");
 
-  typeInto(dir.path() + "/un \"quotes\" essai.pas");
+  typeInto("un \"quotes\" essai.pas");
   FrmEdit->CmdOuvrir->Click();
   EXPECT_EQ(Memo().Text(), "essai");
   EXPECT_EQ(DocFileName, Path("un \"quotes\" essai.pas"));
@@ -497,9 +516,9 @@ TEST_F(DocumentTest, OpenDialogNameFieldStartsWithThePatternThenTheLastFile) {
   WhenModal([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
-    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-    first = edit->text();
-    edit->setText("*.dpr");
+    first = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+    QLineEdit* edit = TypeName(dialog, "*.dpr");
+    ASSERT_NE(edit, nullptr);
     QTest::keyClick(edit, Qt::Key_Return);
     stayedOpen = dialog->isVisible();
     auto* files = dialog->findChild<QFileSystemModel*>();
@@ -515,7 +534,7 @@ TEST_F(DocumentTest, OpenDialogNameFieldStartsWithThePatternThenTheLastFile) {
     QMetaObject::invokeMethod(dialog, "accept");  // its button, which then reads "Ouvrir"
     entered = dialog->directory().absolutePath();
 
-    edit->setText(dir.path() + "/autre.pas");
+    TypeName(dialog, dir.path() + "/autre.pas");
     QTest::keyClick(edit, Qt::Key_Return);
   });
   FrmEdit->CmdOuvrir->Click();
@@ -853,6 +872,21 @@ TEST_F(DocumentTest, CopiesAreToldOfBeforeALoadThatFails) {
                            ".scrivora-copie et " + doc + ".scrivora-copie-2. Supprimer ces copies ?",
                        "Le texte est supérieur à 32 K."}));
   EXPECT_EQ(ReadFile(doc + ".scrivora-copie-2"), "plus ancien");
+
+  // Past five copies, the others are counted.
+  for (int n = 3; n <= 7; ++n) WriteFile(doc + ".scrivora-copie-" + std::to_string(n), "ancien");
+  boxes.clear();
+  Queue({Reply::Pick, "doc.pas"}, &boxes);
+  PushModalAnswer([&boxes](QDialog& d) {
+    boxes.push_back(BoxText(d));
+    return int(mrNo);
+  });
+  Queue({Reply::Error}, &boxes);
+  FrmEdit->CmdOuvrir->Click();
+  ASSERT_EQ(boxes.size(), 2u);
+  const std::string end = doc + ".scrivora-copie-5 et 2 autres copies. Supprimer ces copies ?";
+  EXPECT_NE(boxes[0].find(end), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[0].find("copie-6"), std::string::npos) << boxes[0];
 }
 
 // A kill, a reopen, a save, a reopen, again and again: every whole version the
