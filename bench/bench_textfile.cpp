@@ -1,5 +1,5 @@
 // Opening a file of the largest loadable size into the memo (the Open command
-// after its dialog) and saving it again.
+// after its dialog) and saving it again; the look for copies of old contents.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -85,5 +85,33 @@ void BM_SaveLargestTextInPlace(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kMaxLoadSize);
 }
 BENCHMARK(BM_SaveLargestTextInPlace)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The look for copies of old contents at each opening reads the file's whole
+// folder: here one of 10,000 files, three of them copies kept for the user.
+void BM_LeftoverCopiesInALargeFolder(benchmark::State& state) {
+  BenchFolder folder;
+  for (int i = 0; i < 10000; ++i) std::ofstream(folder.path + "/f" + std::to_string(i) + ".pas");
+  const std::string file = folder.path + "/unit1.pas";
+  for (const char* end : {"", "-2", "-3"})
+    std::ofstream(file + ".scrivora-copie" + end) << "ancien";
+  for (auto _ : state) benchmark::DoNotOptimize(LeftoverCopiesOf(file));
+}
+BENCHMARK(BM_LeftoverCopiesInALargeFolder)->Unit(benchmark::kMillisecond);
+
+// A hard-linked file saved in place while 100 copies kept for the user take the
+// first names of the copies' series.
+void BM_SaveInPlaceBesideKeptCopies(benchmark::State& state) {
+  BenchFolder folder;
+  const std::string file = folder.path + "/largest.pas";
+  platform::TMemo memo(nullptr);
+  memo.SetText(LargestSource());
+  SaveTextFile(memo, file);
+  std::filesystem::create_hard_link(file, folder.path + "/lien.pas");
+  std::ofstream(file + ".scrivora-copie") << "ancien";
+  for (int i = 2; i <= 100; ++i) std::ofstream(file + ".scrivora-copie-" + std::to_string(i)) << "ancien";
+  for (auto _ : state) SaveTextFile(memo, file);
+  state.SetBytesProcessed(state.iterations() * kMaxLoadSize);
+}
+BENCHMARK(BM_SaveInPlaceBesideKeptCopies)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "Edit.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "config/Config.h"
 #include "platform/Application.h"
@@ -8,6 +11,7 @@
 #include "platform/Printer.h"
 #include "print/PrintText.h"
 #include "search/FindInMemo.h"
+#include "textfile/TextConvert.h"
 #include "textfile/TextFile.h"
 
 using namespace platform;
@@ -28,27 +32,91 @@ struct KnownFile {
 std::optional<KnownFile> gKnownFile;
 
 // True when the text may be written to `path`: the file is as this document
-// last loaded or saved it, it is gone, or the user accepts replacing another
-// program's change.
+// last loaded or saved it, or it is gone. When another program changed it, or
+// it cannot be examined (no right to look, say), the user decides; "&Non",
+// which leaves the file as it is, is the default.
 bool MayOverwrite(const std::string& path) {
   if (!gKnownFile || gKnownFile->path != path) return true;
-  const std::optional<FileIdentity> now = FileIdentityOf(path);
-  if (!now || *now == gKnownFile->identity) return true;
-  return MessageDlg("Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?",
-                    TMsgDlgType::mtConfirmation, mbYes | mbNo, 0) == mrYes;
+  const FileLookup now = LookUpFile(path);
+  if (now.result == FileLookup::kMissing) return true;
+  if (now.result == FileLookup::kFound && now.identity == gKnownFile->identity) return true;
+  const std::string question =
+      now.result == FileLookup::kFound
+          ? "Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?"
+          : "Le fichier " + path +
+                " ne peut être examiné : un autre programme l'a peut-être modifié. L'enregistrer quand même ?";
+  return MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
+}
+
+// `n` with its thousands apart, as French writes them, by spaces that never
+// break a line.
+std::string Grouped(long long n) {
+  std::string digits = std::to_string(n);
+  for (auto i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, "\xC2\xA0");
+  return digits;
+}
+
+// True when the text may be written to `path` although a load will refuse the
+// file it makes: the user decides, "&Non" being the default.
+bool MayWriteUnloadable(const std::string& path) {
+  const int size = FrmEdit->MmoEdit->GetTextLen();
+  if (size <= kMaxLoadSize) return true;
+  return MessageDlg("Le texte fait " + Grouped(size) + " octets : enregistré dans le fichier " + path +
+                        ", il ne pourra plus être ouvert, une ouverture acceptant au plus " +
+                        Grouped(kMaxLoadSize) + " octets. L'enregistrer quand même ?",
+                    TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
 }
 
 // Saves the text to `path` unless the user declines replacing another
-// program's change; true when it saved. Declined, the document counts as
+// program's change or writing a file too long to open again; true when it
+// saved. Declined over another program's change, the document counts as
 // modified: the file no longer holds its text.
 bool SaveDocumentTo(const std::string& path) {
   if (!MayOverwrite(path)) {
     DocModified = true;
     return false;
   }
+  if (!MayWriteUnloadable(path)) return false;
   gKnownFile = KnownFile{path, SaveTextFile(*FrmEdit->MmoEdit, path)};
   DocModified = false;
   return true;
+}
+
+// "a", "a et b", "a, b et c"; past five copies, "a, b, c, d, e et 3 autres copies",
+// so that the box fits on the screen.
+std::string ListedCopies(const std::vector<std::string>& copies) {
+  constexpr size_t kNamed = 5;
+  std::vector<std::string> items(copies.begin(), copies.begin() + std::min(copies.size(), kNamed));
+  if (copies.size() > kNamed) items.push_back(std::to_string(copies.size() - kNamed) + " autres copies");
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == items.size() ? " et " : ", ") + items[i];
+  return text;
+}
+
+// An in-place save killed while it rewrote the file may have left it mixed,
+// its whole old content in a copy beside it that no save ever touches. Each
+// opening of the file tells of the copies: the user keeps them ("&Non", the
+// default) or lets them go.
+void TellOfLeftoverCopies(const std::string& path) {
+  const std::vector<std::string> copies = LeftoverCopiesOf(path);
+  if (copies.empty()) return;
+  const std::string text =
+      copies.size() == 1
+          ? "L'ancien contenu de " + path + ", laissé par un enregistrement interrompu, est conservé dans " +
+                copies.front() + ". Supprimer cette copie ?"
+          : "Les anciens contenus de " + path +
+                ", laissés par des enregistrements interrompus, sont conservés dans " + ListedCopies(copies) +
+                ". Supprimer ces copies ?";
+  if (MessageDlg(text, TMsgDlgType::mtWarning, mbYes | mbNo, 0, mbNo) != mrYes) return;
+  for (const std::string& copy : copies) {
+    // Shown without ending the command: the file is still to be opened.
+    try {
+      RemoveLeftoverCopy(copy);
+    } catch (const EError& failure) {
+      Application().ShowException(failure.what());
+    }
+  }
 }
 }  // namespace
 
@@ -227,6 +295,8 @@ void TFrmEdit::CmdOuvrirClick(TComponent*) {
     OpenDialog->InitialDir = ProgramDir;
     if (OpenDialog->Execute()) {
       const std::string path = OpenDialog->FileName;
+      // Before the load, whatever it then says: a mixed file may be too long.
+      TellOfLeftoverCopies(path);
       // The document takes the file's name only once its text is loaded, so a
       // failed load can never lead a later save over that file.
       gKnownFile = KnownFile{path, LoadTextFile(*MmoEdit, path)};
@@ -234,12 +304,6 @@ void TFrmEdit::CmdOuvrirClick(TComponent*) {
       SetCaption(CaptionFor(DocFileName));
       ShowLineCount();
       DocModified = false;
-      // A save killed while it rewrote the file may have left it mixed; the
-      // next save replaces the copy, so the user hears of it now.
-      if (const std::optional<std::string> copy = LeftoverCopyOf(path))
-        MessageDlg("L'enregistrement précédent de " + path +
-                       " a été interrompu ; son ancien contenu est conservé dans " + *copy + ".",
-                   TMsgDlgType::mtWarning, mbOK, 0);
     }
   }
   MmoEdit->SetFocus();
@@ -261,6 +325,8 @@ void TFrmEdit::MnuEnregSousClick(TComponent*) {
 bool TFrmEdit::SaveAs() {
   SaveDialog->InitialDir = ProgramDir;
   SaveDialog->FileName = DocFileName;
+  // Its own file chosen again, the question of another program's change is enough.
+  SaveDialog->OwnFile = DocFileName;
   if (!SaveDialog->Execute()) return false;
   const std::string path = SaveDialog->FileName;
   // Name and caption change only after the save, so they always name the file

@@ -1,10 +1,12 @@
 #include "Dialogs.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -13,12 +15,14 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QIdentityProxyModel>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QMutex>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -26,7 +30,10 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <array>
 
@@ -73,8 +80,9 @@ class ScreenCentredBox : public QMessageBox {
   }
 };
 
+// `defaultButton` 0: the first button shown is the default.
 TModalResult RunBox(const QString& caption, const std::string& text, QMessageBox::Icon icon,
-                    TMsgDlgButtons buttons) {
+                    TMsgDlgButtons buttons, TMsgDlgButtons defaultButton = 0) {
   ScreenCentredBox box(DialogParent());
   box.setWindowTitle(caption);
   box.setTextFormat(Qt::PlainText);  // the text may hold what a user typed: never markup
@@ -89,7 +97,7 @@ TModalResult RunBox(const QString& caption, const std::string& text, QMessageBox
     if (!(buttons & info.button)) continue;
     QPushButton* b = box.addButton(QString::fromUtf8(info.caption), info.role);
     if (info.button == mbOK) b->setIcon(box.style()->standardIcon(QStyle::SP_DialogOkButton));
-    if (added.empty()) box.setDefaultButton(b);
+    if (defaultButton ? info.button == defaultButton : added.empty()) box.setDefaultButton(b);
     if (info.button == mbCancel) cancel = b;
     if (info.button == mbNo) no = b;
     added.emplace_back(b, info.result);
@@ -195,6 +203,121 @@ class TFrenchFileColumns : public QIdentityProxyModel {
   }
 };
 
+// Qt's file dialog choosing one file. The name typed is taken as written: Qt
+// reads double quotes in it as a list of files, so that `brouillon "notes"
+// copie.pas` would pick notes.pas. A pattern typed ("*.dpr") filters the list,
+// and a save asks before it replaces an existing file, staying open on "&Non"
+// so that another name can be typed.
+class TOneFileDialog : public QFileDialog {
+ public:
+  enum TMode : bool { kOpen = false, kSave = true };
+  enum TReplace : bool { kAskBeforeReplacing = true, kReplaceSilently = false };
+
+  // `ownFile`: the file the document already is, replaced without a question
+  // here (whoever called knows whether it changed since).
+  TOneFileDialog(QWidget* parent, const QString& title, TMode mode, TReplace replace,
+                 const QString& ownFile = QString())
+      : QFileDialog(parent, title),
+        save_(mode == kSave),
+        ask_(replace == kAskBeforeReplacing),
+        ownFile_(ownFile.isEmpty() ? QString() : QDir::cleanPath(ownFile)) {}
+
+  // The full path chosen; when the dialog was accepted without its own button
+  // (a scripted reply), the file Qt holds as selected.
+  QString Chosen() const {
+    if (!chosen_.isEmpty()) return chosen_;
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.front();
+  }
+
+ protected:
+  void accept() override {
+    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = edit ? edit->text() : QString();
+    // Nothing typed, "..", or a folder clicked in the list: Qt's own handling,
+    // which opens the folder.
+    if (typed.isEmpty() || typed == QStringLiteral("..") || OpensClickedFolder(typed)) {
+      QFileDialog::accept();
+      return;
+    }
+    QString path = TypedPath(typed);
+    if ((typed.contains('*') || typed.contains('?')) && !QFileInfo::exists(path)) {
+      FilterBy(typed);
+      return;
+    }
+    if (QFileInfo(path).isDir()) {
+      setDirectory(path);
+      edit->clear();
+      return;
+    }
+    if (!defaultSuffix().isEmpty() && !QFileInfo(path).fileName().contains('.'))
+      path += '.' + defaultSuffix();
+    if (save_ && ask_ && path != ownFile_ && NameTaken(path) && !MayReplace(path)) return;
+    chosen_ = path;
+    QDialog::accept();
+  }
+
+ private:
+  // The text typed as a path: absolute, from the home folder ("~/"), or in the
+  // folder shown.
+  QString TypedPath(const QString& typed) const {
+    const QString here = directory().absoluteFilePath(typed);
+    if (typed == QStringLiteral("~") || (typed.startsWith(QStringLiteral("~/")) && !QFileInfo::exists(here)))
+      return QDir::cleanPath(QDir::homePath() + typed.mid(1));
+    return QDir::cleanPath(here);
+  }
+
+  // True when a folder is selected in the list that the name typed does not
+  // name (as Qt reads it, quotes splitting): the user clicked it, and the
+  // button, which then reads "Ouvrir", opens it.
+  bool OpensClickedFolder(const QString& typed) const {
+    auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!list || !list->selectionModel()) return false;
+    QStringList read;
+    if (typed.contains('"')) {
+      const QStringList tokens = typed.split('"');
+      for (qsizetype i = 1; i < tokens.size(); i += 2) read << tokens[i];
+    } else {
+      read << typed;
+    }
+    for (QString& name : read) name = QDir::cleanPath(directory().absoluteFilePath(name));
+    for (const QModelIndex& row : list->selectionModel()->selectedRows()) {
+      const QString path = QDir::cleanPath(row.data(QFileSystemModel::FilePathRole).toString());
+      if (QFileInfo(path).isDir() && !read.contains(path)) return true;
+    }
+    return false;
+  }
+
+  // Shows only the files that `patterns` (separated by spaces or ';') match;
+  // choosing an entry of the type list shows its own again.
+  void FilterBy(const QString& patterns) {
+    QStringList list = patterns.split(QRegularExpression(QStringLiteral("[ ;]")), Qt::SkipEmptyParts);
+    for (QFileSystemModel* model : findChildren<QFileSystemModel*>()) model->setNameFilters(list);
+  }
+
+  // True when something is there, or it cannot be told that nothing is.
+  static bool NameTaken(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ||
+           (errno != ENOENT && errno != ENOTDIR);
+  }
+
+  // Asks as Qt's own dialog would: under the dialog's title, with the name
+  // alone when it is in the folder shown. "&Non" is the default.
+  bool MayReplace(const QString& path) const {
+    const QFileInfo info(path);
+    const bool here = info.absolutePath() == QDir::cleanPath(directory().absolutePath());
+    const QString shown = here ? info.fileName() : path;
+    return RunBox(windowTitle(), "Le fichier " + U(shown) + " existe déjà.\nVoulez-vous le remplacer ?",
+                  QMessageBox::Warning, mbYes | mbNo, mbNo) == mrYes;
+  }
+
+  bool save_;
+  bool ask_;
+  QString ownFile_;
+  QString chosen_;
+};
+
 // Qt's own file dialog with the program's file icons.
 void PrepareFileDialog(QFileDialog& dialog, bool save) {
   // Set before the event loop runs: the model takes each file's icon and type
@@ -226,14 +349,16 @@ void PrepareFileDialog(QFileDialog& dialog, bool save) {
 void BrowseOutputFile(QWidget& printDialog) {
   auto* edit = printDialog.findChild<QLineEdit*>(QStringLiteral("filename"));
   if (!edit) return;
-  QFileDialog dialog(&printDialog, QCoreApplication::translate("QPrintDialog", "Print To File ..."));
+  // The print dialog itself asks before it writes over an existing file.
+  TOneFileDialog dialog(&printDialog, QCoreApplication::translate("QPrintDialog", "Print To File ..."),
+                        TOneFileDialog::kSave, TOneFileDialog::kReplaceSilently);
   PrepareFileDialog(dialog, true);
   const QString current = edit->text();
   if (!current.isEmpty()) dialog.selectFile(current);
   if (ExecModal(dialog) != QDialog::Accepted) return;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty() || chosen.front().isEmpty()) return;
-  edit->setText(QDir::toNativeSeparators(chosen.front()));
+  const QString chosen = dialog.Chosen();
+  if (chosen.isEmpty()) return;
+  edit->setText(QDir::toNativeSeparators(chosen));
   // The file belongs to the print-to-file entry, the last of the printer list.
   if (auto* printers = printDialog.findChild<QComboBox*>(QStringLiteral("printers")))
     printers->setCurrentIndex(printers->count() - 1);
@@ -277,7 +402,12 @@ void KeepNoDialogState() {
 }
 
 TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
-                        int /*helpContext*/) {
+                        int helpContext) {
+  return MessageDlg(text, type, buttons, helpContext, TMsgDlgBtn{});
+}
+
+TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                        int /*helpContext*/, TMsgDlgBtn defaultButton) {
   QString caption;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (type) {
@@ -287,7 +417,7 @@ TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButton
     case TMsgDlgType::mtConfirmation: caption = "Confirmation"; icon = QMessageBox::Question; break;
     case TMsgDlgType::mtCustom: caption = Q(ProgramFileName()); break;
   }
-  return RunBox(caption, text, icon, buttons);
+  return RunBox(caption, text, icon, buttons, defaultButton);
 }
 
 void ShowErrorBox(const std::string& caption, const std::string& text) {
@@ -310,8 +440,9 @@ void TFileDialog::SetProperty(const std::string& property, const TValue& value) 
   if (!table.Apply(*this, property, value)) TComponent::SetProperty(property, value);
 }
 
-bool TFileDialog::Run(bool save) {
-  QFileDialog dialog(DialogParent(), Q(Title));
+bool TFileDialog::Run(bool save, const std::string& ownFile) {
+  TOneFileDialog dialog(DialogParent(), Q(Title), save ? TOneFileDialog::kSave : TOneFileDialog::kOpen,
+                        TOneFileDialog::kAskBeforeReplacing, Q(ownFile));
   PrepareFileDialog(dialog, save);
   if (!DefaultExt.empty()) dialog.setDefaultSuffix(Q(DefaultExt));
   // Each entry is shown as its description; the pattern after it is what Qt
@@ -329,12 +460,11 @@ bool TFileDialog::Run(bool save) {
     dialog.selectNameFilter(filters.front());
   }
   if (!InitialDir.empty()) dialog.setDirectory(Q(InitialDir));
-  QString name = Q(FileName);
-  if (!name.isEmpty() && !name.contains('*')) dialog.selectFile(name);
+  // A pattern ("*.pas") shows in the name field as typed there.
+  if (!FileName.empty()) dialog.selectFile(Q(FileName));
   if (ExecModal(dialog) != QDialog::Accepted) return false;
-  QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty() || chosen.front().isEmpty()) return false;
-  QString path = chosen.front();
+  QString path = dialog.Chosen();
+  if (path.isEmpty()) return false;
   // The default extension is for a name typed without one: an existing file
   // without extension opens as it is.
   if (!save && !DefaultExt.empty() && !QFileInfo::exists(path)) {

@@ -48,6 +48,10 @@ enum TModalResult : int {
 // default; Escape answers "&Annuler", or the only button, or "&Non".
 TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
                         int helpContext);
+// The same with `defaultButton`, one of `buttons`, as the default: a question
+// whose "&Oui" writes over something takes "&Non" as its default.
+TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                        int helpContext, TMsgDlgBtn defaultButton);
 
 // The application's standard error box: the caption given, a stop icon, one
 // "&OK" button.
@@ -70,7 +74,10 @@ class TFileDialog : public TComponent {
 
  protected:
   // Runs the dialog; on confirmation stores the chosen full path in FileName.
-  bool Run(bool save);
+  // The name typed is taken as written, double quotes included; a pattern typed
+  // there ("*.dpr") filters the list. A FileName holding a pattern shows it in
+  // the name field. A save asks before replacing an existing file but `ownFile`.
+  bool Run(bool save, const std::string& ownFile = std::string());
 };
 
 class TOpenDialog : public TFileDialog {
@@ -83,8 +90,12 @@ class TOpenDialog : public TFileDialog {
 class TSaveDialog : public TFileDialog {
  public:
   using TFileDialog::TFileDialog;
-  // Replaces an existing file without asking.
-  bool Execute() { return Run(true); }
+  // The file the document already is: chosen again, it is replaced without a
+  // question here, the caller knowing whether another program changed it.
+  std::string OwnFile;
+  // Asks before it replaces any other existing file ("Le fichier NAME existe
+  // déjà.", "&Non" the default and Escape): on "&Non" the dialog stays open.
+  bool Execute() { return Run(true, OwnFile); }
 };
 
 // The folder the file dialogs start in: `programDir` when the user may write

@@ -9,10 +9,18 @@
 #include <QPdfWriter>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <string>
 #include <cmath>
 #include <utility>
 
@@ -85,46 +93,163 @@ void LetPendingEventsRun() { QCoreApplication::processEvents(); }
 }  // namespace
 
 // A job for a PDF file: a PDF writer over the printer object's own file, laid
-// out as the QPrinter's settings say.
+// out as the QPrinter's settings say. Where it can, the job writes beside the
+// file and puts the complete listing in its place in one step, as a save does:
+// a job that fails (a full disk) leaves the old file as it was.
 class TPdfJob {
  public:
-  explicit TPdfJob(const QPrinter& settings) : file_(settings.outputFileName()), writer_(&file_) {
+  explicit TPdfJob(const QPrinter& settings)
+      : output_(settings.outputFileName()), file_(output_), writer_(&file_) {
     writer_.setResolution(settings.resolution());
     writer_.setPageLayout(settings.pageLayout());
     writer_.setPdfVersion(settings.pdfVersion());
     writer_.setCreator(settings.creator());
     writer_.setTitle(settings.docName());
   }
+  ~TPdfJob() { Discard(); }
+  TPdfJob(const TPdfJob&) = delete;
+  TPdfJob& operator=(const TPdfJob&) = delete;
 
-  // Creates or empties the file; false when it cannot be opened for writing.
-  bool Open() { return file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+  // Opens the file the listing is written to: beside the output file when the
+  // folder takes a new file and the output file (symlinks followed) is not
+  // there yet or is a regular file of ours with one link, so that a new file
+  // can take its place; otherwise the output file itself, emptied. False when
+  // it cannot be opened for writing.
+  bool Open() {
+    if (OpenBeside()) return true;
+    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  }
   QPdfWriter& Writer() { return writer_; }
-  std::string Path() const { return U(file_.fileName()); }
+  std::string Path() const { return U(output_); }
   // The errno of the first failed write to the file, 0 while none failed.
   int WriteError() const {
     if (file_.WriteError()) return file_.WriteError();
     return file_.error() != QFileDevice::NoError ? EIO : 0;
   }
-  // Writes out and closes the file; 0 when every byte of it was written, else
-  // the errno of the failure.
-  // A file not wholly written is removed, as a failed save leaves none: a
-  // truncated PDF would pass for the listing. A file that was there before the
-  // job is gone all the same, emptied when the job opened it; a device such as
-  // /dev/full is never a file of ours to remove.
+  // Writes out and closes the file; 0 when every byte of it was written and it
+  // is in place, else the errno of the failure.
+  // A listing written beside that fails leaves the output file as it was. One
+  // written into the output file itself is removed when not wholly written, as
+  // a failed save leaves none: a truncated PDF would pass for the listing. A
+  // device such as /dev/full is never a file of ours to remove.
   int Close() {
     errno = 0;
     if (!file_.flush()) file_.NoteFailure();
+    if (beside_ >= 0 && !WriteError() && ::fsync(beside_) != 0) file_.NoteFailure();
+    int error = WriteError();
+    if (beside_ >= 0) {
+      if (!error) error = PutInPlace();
+      Discard();
+      return error;
+    }
     errno = 0;
     file_.close();  // reports a failure of its own, such as a delayed one of a network disk
     if (file_.error() != QFileDevice::NoError) file_.NoteFailure();
-    const int error = WriteError();
-    if (error && QFileInfo(file_.fileName()).isFile()) QFile::remove(file_.fileName());
+    error = WriteError();
+    if (error && QFileInfo(output_).isFile()) QFile::remove(output_);
     return error;
   }
 
  private:
+  bool OpenBeside() {
+    const QByteArray output = QFile::encodeName(output_);
+    if (output.isEmpty()) return false;
+    QByteArray target = output;
+    struct stat status {};
+    if (::lstat(output.constData(), &status) == 0 && S_ISLNK(status.st_mode)) {
+      // The kernel follows the link, under its own rules for shared folders.
+      const int link = ::open(output.constData(), O_PATH | O_CLOEXEC);
+      if (link < 0) return false;
+      char resolved[PATH_MAX];
+      const ssize_t n =
+          ::readlink(("/proc/self/fd/" + std::to_string(link)).c_str(), resolved, sizeof resolved);
+      ::close(link);
+      if (n <= 0 || n == static_cast<ssize_t>(sizeof resolved)) return false;
+      target = QByteArray(resolved, n);
+    }
+    bool exists = false;
+    if (::stat(target.constData(), &status) == 0) {
+      if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || status.st_uid != ::geteuid()) return false;
+      exists = true;
+    } else if (errno != ENOENT) {
+      return false;
+    }
+    const qsizetype slash = target.lastIndexOf('/');
+    folder_ = slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
+    // Unnamed until complete where the file system can, so a killed job leaves
+    // nothing; the permission bits are the file's, or a new file's.
+    int fd = ::open(folder_.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      named_ = FreshName(O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fd);
+    }
+    if (fd < 0) return false;
+    if (exists && ::fchmod(fd, status.st_mode & 07777) != 0) {
+      ::close(fd);
+      if (!named_.isEmpty()) ::unlink(named_.constData());
+      named_.clear();
+      return false;
+    }
+    target_ = target;
+    beside_ = fd;
+    if (file_.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) return true;
+    Discard();
+    return false;
+  }
+
+  // A name in the output file's folder that nothing has, opened (or linked to
+  // the unnamed file) with `flags`; `fd` receives the open file. Empty when
+  // none could be had.
+  QByteArray FreshName(int flags, int& fd, int linkFrom = -1) const {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const QByteArray name =
+          folder_ + "/.scrivora-pdf-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+      if (linkFrom >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(linkFrom);
+        if (::linkat(linkFrom, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ||
+            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+          return name;
+      } else if ((fd = ::open(name.constData(), flags, 0666)) >= 0) {
+        return name;
+      }
+      if (errno != EEXIST) return QByteArray();
+    }
+    return QByteArray();
+  }
+
+  // Renames the complete listing over the output file. Returns 0 or errno.
+  int PutInPlace() {
+    if (named_.isEmpty()) {
+      int unused = -1;
+      named_ = FreshName(0, unused, beside_);
+      if (named_.isEmpty()) return errno ? errno : EEXIST;
+    }
+    if (::rename(named_.constData(), target_.constData()) != 0) return errno;
+    named_.clear();
+    const int folder = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+      ::fsync(folder);  // best effort: the listing itself is on disk
+      ::close(folder);
+    }
+    return 0;
+  }
+
+  // Drops the file written beside, which is not in place: the output file stays.
+  void Discard() {
+    if (beside_ < 0) return;
+    file_.close();
+    ::close(beside_);
+    beside_ = -1;
+    if (!named_.isEmpty()) ::unlink(named_.constData());
+    named_.clear();
+  }
+
+  const QString output_;  // the output file, as the printer names it
   TJobFile file_;
   QPdfWriter writer_;  // after the file, which it writes until the painter ends
+  int beside_ = -1;    // the file written beside the output file
+  QByteArray folder_;  // the output file's folder
+  QByteArray target_;  // the output file, its links followed
+  QByteArray named_;   // the name of the file beside, while it has one
 };
 
 // --- TPrinterCanvas ---

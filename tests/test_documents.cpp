@@ -2,18 +2,29 @@
 // they must leave, with scripted answers to the question, the file dialogs and
 // the error box.
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QItemSelectionModel>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <fcntl.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,10 +32,43 @@
 #include <unistd.h>
 
 #include "EditFixture.h"
+#include "textfile/FileAccess.h"
 
 using namespace platform;
 
 namespace {
+
+// The dialog a scripted reply answers, as the kind expected; a failure, and
+// nullptr, when it is another (the dialogs did not come in the order expected).
+template <class T>
+T* As(QDialog& d) {
+  auto* dialog = qobject_cast<T*>(&d);
+  if (!dialog) ADD_FAILURE() << "unexpected dialog \"" << d.windowTitle().toStdString() << "\"";
+  return dialog;
+}
+
+// The text of the message box a scripted reply answers.
+std::string BoxText(QDialog& d) {
+  auto* box = As<QMessageBox>(d);
+  return box ? U(box->text()) : std::string();
+}
+
+// Types `name` into the name field of the file dialog shown, as a user does:
+// the field has the focus, so Qt leaves the text as typed while it selects in
+// the list the files it reads there (without the focus, it writes the name of
+// a file it selected over the text).
+QLineEdit* TypeName(QWidget* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  if (!edit) {
+    ADD_FAILURE() << "no name field";
+    return nullptr;
+  }
+  QApplication::setActiveWindow(dialog);
+  edit->setFocus();
+  EXPECT_TRUE(edit->hasFocus());
+  edit->setText(name);
+  return edit;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,14 +117,20 @@ class DocumentTest : public EditWindowTest {
         PushModalAnswer([](QDialog&) { return int(QDialog::Rejected); });
         break;
       case Reply::Pick:
+        // The file is chosen, then the dialog's button pressed: a save onto an
+        // existing file asks there, and "&Non" leaves the dialog open (then
+        // cancelled).
         PushModalAnswer([path = Path(r.path)](QDialog& d) {
-          static_cast<QFileDialog&>(d).selectFile(Q(path));
-          return int(QDialog::Accepted);
+          auto* dialog = As<QFileDialog>(d);
+          if (!dialog) return int(QDialog::Rejected);
+          dialog->selectFile(Q(path));
+          QMetaObject::invokeMethod(dialog, "accept");
+          return dialog->result();
         });
         break;
       case Reply::Error:
         PushModalAnswer([errors](QDialog& d) {
-          errors->push_back(U(static_cast<QMessageBox&>(d).text()));
+          errors->push_back(BoxText(d));
           return int(mrOk);
         });
         break;
@@ -98,7 +148,7 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
       {"new, Oui untitled, Save As cancelled: nothing lost", false, true, Command::New,
        {{Reply::Yes}, {Reply::DialogCancel}}, "texte", "", true, "ancien"},
       {"new, Oui untitled, saved as doc.pas", false, true, Command::New,
-       {{Reply::Yes}, {Reply::Pick, "doc.pas"}}, "", "", false, "texte"},
+       {{Reply::Yes}, {Reply::Pick, "doc.pas"}, {Reply::Yes}}, "", "", false, "texte"},
       {"open, unmodified", false, false, Command::Open, {{Reply::Pick, "autre.pas"}}, "autre",
        "autre.pas", false, "ancien"},
       {"open, Annuler: no dialog", true, true, Command::Open, {{Reply::Cancel}}, "texte", "doc.pas",
@@ -117,14 +167,14 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
        {{Reply::Pick, "lisezmoi"}}, "lu", "lisezmoi", false, "ancien"},
       {"save, named and unmodified: written again", true, false, Command::Save, {}, "texte",
        "doc.pas", false, "texte"},
-      {"save, untitled: Save As", false, true, Command::Save, {{Reply::Pick, "doc.pas"}}, "texte",
-       "doc.pas", false, "texte"},
+      {"save, untitled: Save As", false, true, Command::Save, {{Reply::Pick, "doc.pas"}, {Reply::Yes}},
+       "texte", "doc.pas", false, "texte"},
       {"save as, cancelled", true, true, Command::SaveAs, {{Reply::DialogCancel}}, "texte", "doc.pas",
        true, "ancien"},
       {"save as a name without extension", false, true, Command::SaveAs, {{Reply::Pick, "neuf"}},
        "texte", "neuf.pas", false, "ancien"},
       {"save as into a read-only file: name and caption kept", true, true, Command::SaveAs,
-       {{Reply::Pick, "lecture.pas"}, {Reply::Error}}, "texte", "doc.pas", true, "ancien"},
+       {{Reply::Pick, "lecture.pas"}, {Reply::Yes}, {Reply::Error}}, "texte", "doc.pas", true, "ancien"},
       {"close, unmodified", true, false, Command::Close, {}, "texte", "doc.pas", false, "ancien", true},
       {"close, Annuler", true, true, Command::Close, {{Reply::Cancel}}, "texte", "doc.pas", true,
        "ancien"},
@@ -190,15 +240,16 @@ TEST_F(DocumentTest, FileDialogsAsSetUp) {
   };
   auto record = [](Seen* seen) {
     return [seen](QDialog& d) {
-      auto& fd = static_cast<QFileDialog&>(d);
-      seen->title = fd.windowTitle();
-      seen->directory = fd.directory().absolutePath() + "/";
-      seen->filters = fd.nameFilters();
-      seen->filter = fd.selectedNameFilter();
-      seen->suffix = fd.defaultSuffix();
-      seen->confirmOverwrite = !fd.testOption(QFileDialog::DontConfirmOverwrite);
-      auto* edit = fd.findChild<QLineEdit*>("fileNameEdit");
-      seen->file = edit ? fd.directory().absoluteFilePath(edit->text()) : QString();
+      auto* fd = As<QFileDialog>(d);
+      if (!fd) return int(QDialog::Rejected);
+      seen->title = fd->windowTitle();
+      seen->directory = fd->directory().absolutePath() + "/";
+      seen->filters = fd->nameFilters();
+      seen->filter = fd->selectedNameFilter();
+      seen->suffix = fd->defaultSuffix();
+      seen->confirmOverwrite = !fd->testOption(QFileDialog::DontConfirmOverwrite);
+      auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+      seen->file = edit ? fd->directory().absoluteFilePath(edit->text()) : QString();
       if (edit && edit->text().isEmpty()) seen->file.clear();
       return int(QDialog::Rejected);
     };
@@ -271,6 +322,241 @@ TEST_F(DocumentTest, TooLargeFileKeepsThePreviousText) {
   EXPECT_EQ(FrmEdit->Caption(), "Scrivora [juste.pas]");
 }
 
+// A save that would write more than the 32758 bytes a load takes asks first;
+// "&Non" stops it as a declined save does, and the command that asked for it.
+TEST_F(DocumentTest, SaveTooLongToOpenAgainAsksFirst) {
+  struct Row {
+    const char* name;
+    int length;  // of the text, in bytes
+    Command command;
+    std::vector<Reply> replies;  // Pick, the unsaved-changes question, the size question
+    bool asked;
+    bool written;  // doc.pas holds the text afterwards
+    bool closed = false;
+  } rows[] = {
+      {"32758 bytes: no question", 32758, Command::Save, {}, false, true},
+      {"32759 bytes, Non", 32759, Command::Save, {{Reply::No}}, true, false},
+      {"32759 bytes, Oui", 32759, Command::Save, {{Reply::Yes}}, true, true},
+      {"save as, Non", 32759, Command::SaveAs, {{Reply::Pick, "doc.pas"}, {Reply::No}}, true, false},
+      {"new, Oui then Non: the text stays", 32759, Command::New, {{Reply::Yes}, {Reply::No}}, true, false},
+      {"close, Oui then Non: stays open", 32759, Command::Close, {{Reply::Yes}, {Reply::No}}, true, false},
+      {"close, Oui then Oui", 32759, Command::Close, {{Reply::Yes}, {Reply::Yes}}, true, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    WriteFile(Path("doc.pas"), "ancien");
+    std::vector<std::string> errors;
+    Queue({Reply::Pick, "doc.pas"}, &errors);
+    FrmEdit->CmdOuvrir->Click();
+    const std::string text(row.length, 'x');
+    Memo().SetText(text);
+    std::vector<std::string> boxes;
+    for (const Reply& r : row.replies) {
+      if (r.kind != Reply::Yes && r.kind != Reply::No) {
+        Queue(r, &errors);
+        continue;
+      }
+      PushModalAnswer([&boxes, answer = r.kind == Reply::Yes ? mrYes : mrNo](QDialog& d) {
+        auto* box = As<QMessageBox>(d);
+        if (!box) return int(QDialog::Rejected);
+        boxes.push_back(U(box->text()));
+        if (boxes.back().find("octets") != std::string::npos) {
+          EXPECT_EQ(box->windowTitle(), "Confirmation");
+          EXPECT_EQ(box->defaultButton()->text(), "&Non");
+          EXPECT_EQ(box->escapeButton()->text(), "&Non");
+        }
+        return int(answer);
+      });
+    }
+    switch (row.command) {
+      case Command::Save: FrmEdit->CmdSauver->Click(); break;
+      case Command::SaveAs: FrmEdit->MnuEnregSous->Action()->trigger(); break;
+      case Command::New: FrmEdit->CmdNouveau->Click(); break;
+      default: FrmEdit->Widget()->close(); break;
+    }
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    const std::string question = "Le texte fait 32\u00A0759 octets : enregistré dans le fichier " +
+                                 Path("doc.pas") +
+                                 ", il ne pourra plus être ouvert, une ouverture acceptant au plus "
+                                 "32\u00A0758 octets. L'enregistrer quand même ?";
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), question), row.asked ? 1 : 0);
+    EXPECT_EQ(ReadFile(Path("doc.pas")), row.written ? text : "ancien");
+    EXPECT_EQ(DocModified, !row.written);
+    EXPECT_EQ(!FrmEdit->Showing(), row.closed);
+    if (row.command == Command::New) {
+      EXPECT_EQ(Memo().Text(), text);
+    }
+  }
+}
+
+// A unit of 32088 bytes with LF line breaks loads as 33160 bytes of CR LF: a
+// Save without a change already asks, naming that size, and "&Non" leaves the
+// file as it was.
+TEST_F(DocumentTest, UnitThatGrowsPastTheLimitOnItsWayInAsksAtItsFirstSave) {
+  std::string unit = std::string(1000, 'x');
+  for (int line = 0; line < 1072; ++line) unit += std::string(28, 'x') + "\n";
+  ASSERT_EQ(unit.size(), 32088u);
+  WriteFile(Path("unite.pas"), unit);
+  std::vector<std::string> boxes;
+  Queue({Reply::Pick, "unite.pas"}, &boxes);
+  FrmEdit->CmdOuvrir->Click();
+  ASSERT_EQ(Memo().GetTextLen(), 33160);
+  PushModalAnswer([&boxes](QDialog& d) {
+    boxes.push_back(BoxText(d));
+    return int(mrNo);
+  });
+  FrmEdit->CmdSauver->Click();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Le texte fait 33\u00A0160 octets", 0), 0u) << boxes[0];
+  EXPECT_EQ(ReadFile(Path("unite.pas")), unit);
+  EXPECT_FALSE(DocModified);
+}
+
+// The real save dialog asks before replacing a file, in French, under its own
+// title; Escape and Enter answer "&Non" and the dialog stays open for another
+// name; "&Oui" replaces the file.
+TEST_F(DocumentTest, RealSaveDialogAsksBeforeReplacingAndStaysOpenOnNo) {
+  WriteFile(Path("autre.pas"), "autre");
+  Memo().SetText("texte");
+  struct Seen {
+    QString caption, text, defaultButton;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+  };
+  std::vector<Seen> seen;
+  std::vector<bool> stayedOpen;
+  // Answers the question the next Enter in the name field raises with `key`
+  // (or a click on "&Oui"), then tells whether the dialog is still open.
+  auto typeAndAnswer = [&](QFileDialog* dialog, const QString& name, std::optional<Qt::Key> key) {
+    QLineEdit* edit = TypeName(dialog, name);
+    ASSERT_NE(edit, nullptr);
+    WhenModal([&, key](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      Seen s{box->windowTitle(), box->text(), box->defaultButton()->text(), {}, box->icon()};
+      for (QAbstractButton* b : box->buttons()) s.buttons << b->text();
+      seen.push_back(s);
+      if (key) {
+        QTest::keyClick(box, *key);
+        return;
+      }
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == "&Oui") b->click();
+    });
+    QTest::keyClick(edit, Qt::Key_Return);
+    stayedOpen.push_back(dialog->isVisible());
+  };
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir.path());
+    typeAndAnswer(dialog, "autre.pas", Qt::Key_Escape);
+    typeAndAnswer(dialog, "autre", Qt::Key_Return);  // the extension comes first
+    typeAndAnswer(dialog, "autre.pas", std::nullopt);
+  });
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  ASSERT_EQ(seen.size(), 3u);
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.caption, "Enregistrer un fichier...");
+    EXPECT_EQ(s.text, "Le fichier autre.pas existe déjà.\nVoulez-vous le remplacer ?");
+    EXPECT_EQ(s.icon, QMessageBox::Warning);
+    EXPECT_EQ(s.defaultButton, "&Non");
+    QStringList buttons = s.buttons;
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"&Non", "&Oui"}));
+  }
+  EXPECT_EQ(stayedOpen, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(ReadFile(Path("autre.pas")), "texte");
+  EXPECT_EQ(DocFileName, Path("autre.pas"));
+}
+
+// A name typed with double quotes is one file, quotes and all: Qt alone would
+// read "notes" out of it and save notes.pas, or open quotes.pas.
+TEST_F(DocumentTest, NameWithDoubleQuotesIsTakenAsTyped) {
+  WriteFile(Path("notes.pas"), "notes");
+  WriteFile(Path("quotes.pas"), "quotes");
+  WriteFile(Path("un \"quotes\" essai.pas"), "essai");
+  // Typed in the test's folder.
+  auto typeInto = [this](const QString& name) {
+    WhenModal([this, name](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(dir.path());
+      QLineEdit* edit = TypeName(dialog, name);
+      ASSERT_NE(edit, nullptr);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+  };
+  const QString draft = "brouillon \"notes\" copie.pas";
+  Memo().SetText("brouillon");
+  typeInto(draft);
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  EXPECT_EQ(DocFileName, U(dir.path() + "/" + draft));
+  EXPECT_EQ(ReadFile(DocFileName), "brouillon");
+  EXPECT_EQ(ReadFile(Path("notes.pas")), "notes");
+
+  typeInto("un \"quotes\" essai.pas");
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(Memo().Text(), "essai");
+  EXPECT_EQ(DocFileName, Path("un \"quotes\" essai.pas"));
+}
+
+// The open dialog's name field holds "*.pas" at first, then the last file
+// chosen. A pattern confirmed there filters the list and leaves the dialog
+// open; a folder clicked in the list opens whatever the field holds.
+TEST_F(DocumentTest, OpenDialogNameFieldStartsWithThePatternThenTheLastFile) {
+  WriteFile(Path("autre.pas"), "autre");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sous"));
+  QString first, second, entered;
+  QStringList filtered;
+  bool stayedOpen = false;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    first = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+    QLineEdit* edit = TypeName(dialog, "*.dpr");
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_Return);
+    stayedOpen = dialog->isVisible();
+    auto* files = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    filtered = files->nameFilters();
+
+    dialog->setDirectory(dir.path());
+    auto* list = dialog->findChild<QAbstractItemView*>("listView");
+    auto* shown = qobject_cast<QAbstractProxyModel*>(list->model());
+    ASSERT_NE(shown, nullptr);
+    list->selectionModel()->select(shown->mapFromSource(files->index(dir.path() + "/sous")),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QMetaObject::invokeMethod(dialog, "accept");  // its button, which then reads "Ouvrir"
+    entered = dialog->directory().absolutePath();
+
+    TypeName(dialog, dir.path() + "/autre.pas");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(first, "*.pas");
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(filtered, QStringList{"*.dpr"});
+  EXPECT_EQ(entered, dir.path() + "/sous");
+  EXPECT_EQ(DocFileName, Path("autre.pas"));
+
+  QString folder;
+  PushModalAnswer([&](QDialog& d) {
+    auto* dialog = As<QFileDialog>(d);
+    if (!dialog) return int(QDialog::Rejected);
+    second = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+    folder = dialog->directory().absolutePath();
+    return int(QDialog::Rejected);
+  });
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(second, "autre.pas");
+  EXPECT_EQ(folder, dir.path());
+}
+
 TEST_F(DocumentTest, SessionEndAsksTheCloseQuery) {
   // Without a session manager the request never comes; the close query it runs is this one.
   Memo().SetText("texte");
@@ -282,43 +568,48 @@ TEST_F(DocumentTest, SessionEndAsksTheCloseQuery) {
   EXPECT_TRUE(FrmEdit->CloseQuery());
 }
 
-// Another program changes the document's file between its load and a save.
+// Another program changes the document's file between its load and a save, or
+// it can no longer be examined.
 TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
-  enum class Change { None, Rewrite, NanosecondLater, OtherFileSameSizeAndTime, Delete };
+  enum class Change { None, Rewrite, NanosecondLater, OtherFileSameSizeAndTime, Delete, LoopOfLinks };
+  enum class Asked { No, Changed, CannotTell };
   struct OverwriteRow {
     const char* name;
     bool savedBefore;  // a Save of ours between the load and the change
     Change change;
     Command command;
     std::vector<Reply> replies;  // Yes/No: ConfirmSave's question, then the overwrite question
-    bool asked;
-    const char* docFile;
+    Asked asked;
+    const char* docFile;  // nullptr: doc.pas is no longer a file
     bool modifiedAfter;
     bool closed = false;
   } rows[] = {
-      {"unchanged: no question", false, Change::None, Command::Save, {}, false, "texte", false},
-      {"saved twice: no question", true, Change::None, Command::Save, {}, false, "texte", false},
-      {"rewritten, Oui", false, Change::Rewrite, Command::Save, {{Reply::Yes}}, true, "texte", false},
-      {"rewritten, Non", false, Change::Rewrite, Command::Save, {{Reply::No}}, true, "autre programme",
-       true},
-      {"rewritten after our save, Non", true, Change::Rewrite, Command::Save, {{Reply::No}}, true,
-       "autre programme", true},
-      {"only the time, by a nanosecond", false, Change::NanosecondLater, Command::Save, {{Reply::No}},
-       true, "texte!", true},
-      {"another file of the same size and time", false, Change::OtherFileSameSizeAndTime,
-       Command::Save, {{Reply::No}}, true, "TEXTE!", true},
-      {"deleted: saved without a question", false, Change::Delete, Command::Save, {}, false, "texte",
+      {"unchanged: no question", false, Change::None, Command::Save, {}, Asked::No, "texte", false},
+      {"saved twice: no question", true, Change::None, Command::Save, {}, Asked::No, "texte", false},
+      {"rewritten, Oui", false, Change::Rewrite, Command::Save, {{Reply::Yes}}, Asked::Changed, "texte",
        false},
-      {"save as another name: no question", false, Change::Rewrite, Command::SaveAs,
-       {{Reply::Pick, "neuf.pas"}}, false, "autre programme", false},
-      {"save as the same name, Non", false, Change::Rewrite, Command::SaveAs,
-       {{Reply::Pick, "doc.pas"}, {Reply::No}}, true, "autre programme", true},
-      {"new, Oui then Non: the text stays", false, Change::Rewrite, Command::New,
-       {{Reply::Yes}, {Reply::No}}, true, "autre programme", true},
-      {"new, Oui then Oui", false, Change::Rewrite, Command::New, {{Reply::Yes}, {Reply::Yes}}, true,
+      {"rewritten, Non", false, Change::Rewrite, Command::Save, {{Reply::No}}, Asked::Changed,
+       "autre programme", true},
+      {"rewritten after our save, Non", true, Change::Rewrite, Command::Save, {{Reply::No}},
+       Asked::Changed, "autre programme", true},
+      {"only the time, by a nanosecond", false, Change::NanosecondLater, Command::Save, {{Reply::No}},
+       Asked::Changed, "texte!", true},
+      {"another file of the same size and time", false, Change::OtherFileSameSizeAndTime,
+       Command::Save, {{Reply::No}}, Asked::Changed, "TEXTE!", true},
+      {"deleted: saved without a question", false, Change::Delete, Command::Save, {}, Asked::No,
        "texte", false},
+      {"cannot be examined: asked, Non", false, Change::LoopOfLinks, Command::Save, {{Reply::No}},
+       Asked::CannotTell, nullptr, true},
+      {"save as another name: no question", false, Change::Rewrite, Command::SaveAs,
+       {{Reply::Pick, "neuf.pas"}}, Asked::No, "autre programme", false},
+      {"save as the same name, Non: this question alone", false, Change::Rewrite, Command::SaveAs,
+       {{Reply::Pick, "doc.pas"}, {Reply::No}}, Asked::Changed, "autre programme", true},
+      {"new, Oui then Non: the text stays", false, Change::Rewrite, Command::New,
+       {{Reply::Yes}, {Reply::No}}, Asked::Changed, "autre programme", true},
+      {"new, Oui then Oui", false, Change::Rewrite, Command::New, {{Reply::Yes}, {Reply::Yes}},
+       Asked::Changed, "texte", false},
       {"close, Oui then Non: stays open", false, Change::Rewrite, Command::Close,
-       {{Reply::Yes}, {Reply::No}}, true, "autre programme", true},
+       {{Reply::Yes}, {Reply::No}}, Asked::Changed, "autre programme", true},
   };
   for (const OverwriteRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -326,6 +617,7 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     SetUp();
     const std::string doc = Path("doc.pas");
     ::unlink(Path("neuf.pas").c_str());
+    ::unlink(doc.c_str());
     WriteFile(doc, "texte!");  // as long as the texts the other program writes
     std::vector<std::string> errors;
     Queue({Reply::Pick, "doc.pas"}, &errors);
@@ -355,13 +647,24 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
         break;
       }
       case Change::Delete: ::unlink(doc.c_str()); break;
+      case Change::LoopOfLinks:
+        ::unlink(doc.c_str());
+        ::symlink("doc.pas", doc.c_str());
+        break;
     }
 
     std::vector<std::string> boxes;
     for (const Reply& r : row.replies) {
       if (r.kind == Reply::Yes || r.kind == Reply::No) {
         PushModalAnswer([&boxes, answer = r.kind == Reply::Yes ? mrYes : mrNo](QDialog& d) {
-          boxes.push_back(U(static_cast<QMessageBox&>(d).text()));
+          auto* box = As<QMessageBox>(d);
+          if (!box) return int(QDialog::Rejected);
+          boxes.push_back(U(box->text()));
+          // The questions that write over the file let Enter and Escape keep it.
+          if (boxes.back().find("autre programme") != std::string::npos) {
+            EXPECT_EQ(box->defaultButton()->text(), "&Non");
+            EXPECT_EQ(box->escapeButton()->text(), "&Non");
+          }
           return int(answer);
         });
       } else {
@@ -378,10 +681,18 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     }
     EXPECT_EQ(PendingModalAnswers(), 0);
     EXPECT_EQ(errors, std::vector<std::string>{});
-    const std::string question =
+    const std::string changed =
         "Le fichier " + doc + " a été modifié par un autre programme. L'enregistrer quand même ?";
-    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), question), row.asked ? 1 : 0);
-    EXPECT_EQ(ReadFile(doc), row.docFile);
+    const std::string cannotTell = "Le fichier " + doc +
+                                   " ne peut être examiné : un autre programme l'a peut-être modifié. "
+                                   "L'enregistrer quand même ?";
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), changed), row.asked == Asked::Changed ? 1 : 0);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), cannotTell), row.asked == Asked::CannotTell ? 1 : 0);
+    if (row.docFile) {
+      EXPECT_EQ(ReadFile(doc), row.docFile);
+    } else {
+      EXPECT_TRUE(QFileInfo(Q(doc)).isSymLink());
+    }
     EXPECT_EQ(DocModified, row.modifiedAfter);
     EXPECT_EQ(!f.Showing(), row.closed);
     if (row.command == Command::New && row.modifiedAfter) {
@@ -391,6 +702,69 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     if (row.command != Command::Close) {
       EXPECT_TRUE(Memo().Focused());
     }
+  }
+}
+
+// Save As onto a file that exists asks first, in the dialog, unless it is the
+// document's own file: that one is rewritten as Save does.
+TEST_F(DocumentTest, SaveAsAsksBeforeReplacingAnotherFile) {
+  struct Row {
+    const char* name;
+    bool named;           // the document is doc.pas
+    const char* picked;
+    std::vector<Reply> answers;  // to the dialog's question
+    const char* docName;         // afterwards, "" untitled
+    const char* autre;           // content of autre.pas afterwards
+    const char* docFile;         // content of doc.pas afterwards
+    bool modifiedAfter;
+  } rows[] = {
+      {"untitled onto another file, Oui", false, "autre.pas", {{Reply::Yes}}, "autre.pas", "texte",
+       "ancien", false},
+      {"untitled onto another file, Non", false, "autre.pas", {{Reply::No}}, "", "autre", "ancien", true},
+      {"named onto another file, Non", true, "autre.pas", {{Reply::No}}, "doc.pas", "autre", "ancien",
+       true},
+      {"named onto its own file: no question", true, "doc.pas", {}, "doc.pas", "autre", "texte", false},
+      {"a new name: no question", true, "neuf.pas", {}, "neuf.pas", "autre", "ancien", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    ::unlink(Path("neuf.pas").c_str());
+    WriteFile(Path("doc.pas"), "ancien");
+    WriteFile(Path("autre.pas"), "autre");
+    std::vector<std::string> errors;
+    if (row.named) {
+      Queue({Reply::Pick, "doc.pas"}, &errors);
+      FrmEdit->CmdOuvrir->Click();
+    }
+    Memo().SetText("texte");
+    Queue({Reply::Pick, row.picked}, &errors);
+    SeenBox seen;
+    for (const Reply& r : row.answers)
+      PushModalAnswer([&seen, answer = r.kind == Reply::Yes ? mrYes : mrNo](QDialog& d) {
+        auto* box = As<QMessageBox>(d);
+        if (!box) return int(QDialog::Rejected);
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        ++seen.count;
+        EXPECT_EQ(box->defaultButton()->text(), "&Non");
+        EXPECT_EQ(box->escapeButton()->text(), "&Non");
+        return int(answer);
+      });
+    FrmEdit->MnuEnregSous->Action()->trigger();
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(seen.count, static_cast<int>(row.answers.size()));
+    if (seen.count > 0) {
+      EXPECT_EQ(seen.caption, "Enregistrer un fichier...");
+      EXPECT_EQ(seen.icon, QMessageBox::Warning);
+      EXPECT_EQ(U(seen.text), "Le fichier autre.pas existe déjà.\nVoulez-vous le remplacer ?");
+    }
+    EXPECT_EQ(DocFileName, Path(row.docName));
+    EXPECT_EQ(ReadFile(Path("autre.pas")), row.autre);
+    EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
+    EXPECT_EQ(DocModified, row.modifiedAfter);
   }
 }
 
@@ -421,53 +795,203 @@ TEST_F(DocumentTest, SavePastTheFileSizeLimitReportsAFullDisk) {
             QStringList{"doc.pas"});
 }
 
-// A save killed while it rewrote a file in place leaves the old content beside
-// it; opening the file says where, before a later save replaces that copy.
-TEST_F(DocumentTest, OpenTellsOfTheCopyAKilledSaveLeft) {
-  WriteFile(Path("doc.pas"), "nouveau, puis des z\xE9ros");
-  WriteFile(Path("doc.pas.scrivora-copie"), "ancien");
+// A save killed while it rewrote a file in place leaves its old content in a
+// copy beside it. No save touches the copy; every opening of the file tells of
+// it, before whatever else the opening says, and the user keeps it ("&Non", the
+// default) or lets it go.
+TEST_F(DocumentTest, OpenTellsOfTheCopiesAKilledSaveLeft) {
+  const std::string doc = Path("doc.pas");
+  const std::string copy = Path("doc.pas.scrivora-copie");
+  WriteFile(doc, "nouveau, puis des z\xE9ros");
+  ASSERT_EQ(::link(doc.c_str(), Path("lien.pas").c_str()), 0);  // saved in place
+  WriteFile(copy, "ancien");
+  const std::string question = "L'ancien contenu de " + doc +
+                               ", laissé par un enregistrement interrompu, est conservé dans " + copy +
+                               ". Supprimer cette copie ?";
   std::vector<std::string> boxes;
-  Queue({Reply::Pick, "doc.pas"}, &boxes);
-  Queue({Reply::Error, ""}, &boxes);
-  FrmEdit->CmdOuvrir->Click();
-  EXPECT_EQ(boxes, std::vector<std::string>{"L'enregistrement précédent de " + Path("doc.pas") +
-                                            " a été interrompu ; son ancien contenu est conservé dans " +
-                                            Path("doc.pas.scrivora-copie") + "."});
-  EXPECT_EQ(DocFileName, Path("doc.pas"));
+  auto answer = [&boxes](TModalResult result) {
+    PushModalAnswer([&boxes, result](QDialog& d) {
+      auto* box = As<QMessageBox>(d);
+      if (!box) return int(QDialog::Rejected);
+      boxes.push_back(U(box->text()));
+      EXPECT_EQ(box->windowTitle(), "Avertissement");
+      EXPECT_EQ(box->defaultButton()->text(), "&Non");
+      EXPECT_EQ(box->escapeButton()->text(), "&Non");
+      return int(result);
+    });
+  };
+  // Opens doc.pas, answering the question with `result` when there is one.
+  auto open = [&](std::optional<TModalResult> result) {
+    std::vector<std::string> errors;
+    Queue({Reply::Pick, "doc.pas"}, &errors);
+    if (result) answer(*result);
+    FrmEdit->CmdOuvrir->Click();
+  };
+
+  open(mrNo);  // kept
+  EXPECT_EQ(boxes, std::vector<std::string>{question});
+  EXPECT_EQ(DocFileName, doc);
   EXPECT_FALSE(DocModified);
   EXPECT_TRUE(Memo().Focused());
 
-  // Written in place (a hard link), the next save replaces the copy and removes it.
-  ASSERT_EQ(::link(Path("doc.pas").c_str(), Path("lien.pas").c_str()), 0);
+  Memo().SetText("encore plus nouveau");
   FrmEdit->CmdSauver->Click();
-  EXPECT_EQ(ReadFile(Path("lien.pas")), "nouveau, puis des z\xE9ros");
-  EXPECT_FALSE(QFileInfo::exists(dir.path() + "/doc.pas.scrivora-copie"));
+  EXPECT_EQ(ReadFile(Path("lien.pas")), "encore plus nouveau");
+  EXPECT_EQ(ReadFile(copy), "ancien");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+  boxes.clear();
+  open(mrYes);  // let go
+  EXPECT_EQ(boxes, std::vector<std::string>{question});
+  EXPECT_FALSE(QFileInfo::exists(Q(copy)));
+
+  boxes.clear();
+  open(std::nullopt);
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+  EXPECT_EQ(Memo().Text(), "encore plus nouveau");
 }
 
-// The real question box: Escape answers "&Non", so the other program's change stays.
-TEST_F(DocumentTest, RealOverwriteQuestionAnswersEscapeWithNo) {
+// A mixed file may be too long to open: the copies are told of all the same, first.
+TEST_F(DocumentTest, CopiesAreToldOfBeforeALoadThatFails) {
+  const std::string doc = Path("doc.pas");
+  WriteFile(doc, std::string(40000, 'm'));
+  WriteFile(doc + ".scrivora-copie", "ancien");
+  WriteFile(doc + ".scrivora-copie-2", "plus ancien");
+  WriteFile(doc + ".scrivora-copie-x", "pas une copie");
+  std::vector<std::string> boxes;
+  Queue({Reply::Pick, "doc.pas"}, &boxes);
+  PushModalAnswer([&boxes](QDialog& d) {
+    boxes.push_back(BoxText(d));
+    return int(mrNo);
+  });
+  Queue({Reply::Error}, &boxes);
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "Les anciens contenus de " + doc +
+                           ", laissés par des enregistrements interrompus, sont conservés dans " + doc +
+                           ".scrivora-copie et " + doc + ".scrivora-copie-2. Supprimer ces copies ?",
+                       "Le texte est supérieur à 32 K."}));
+  EXPECT_EQ(ReadFile(doc + ".scrivora-copie-2"), "plus ancien");
+
+  // Past five copies, the others are counted.
+  for (int n = 3; n <= 7; ++n) WriteFile(doc + ".scrivora-copie-" + std::to_string(n), "ancien");
+  boxes.clear();
+  Queue({Reply::Pick, "doc.pas"}, &boxes);
+  PushModalAnswer([&boxes](QDialog& d) {
+    boxes.push_back(BoxText(d));
+    return int(mrNo);
+  });
+  Queue({Reply::Error}, &boxes);
+  FrmEdit->CmdOuvrir->Click();
+  ASSERT_EQ(boxes.size(), 2u);
+  const std::string end = doc + ".scrivora-copie-5 et 2 autres copies. Supprimer ces copies ?";
+  EXPECT_NE(boxes[0].find(end), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[0].find("copie-6"), std::string::npos) << boxes[0];
+}
+
+// A kill, a reopen, a save, a reopen, again and again: every whole version the
+// user was told of still exists, unless the user let it go.
+TEST_F(DocumentTest, TheCopiesTheUserWasToldOfOutliveLaterSaves) {
+  std::string textA(20000, '\0'), textB(24000, '\0');
+  for (size_t i = 0; i < textA.size(); ++i) textA[i] = static_cast<char>('a' + i % 26);
+  for (size_t i = 0; i < textB.size(); ++i) textB[i] = static_cast<char>('A' + i % 23);
+  WriteFile(Path("a"), textA);
+  WriteFile(Path("b"), textB);
+  const std::string doc = Path("doc.pas");
+  WriteFile(doc, textB);
+  ASSERT_EQ(::link(doc.c_str(), Path("lien.pas").c_str()), 0);  // saved in place
+
+  std::map<std::string, std::string> told;  // copy -> the version it held when told of
+  std::set<std::string> letGo;
+  std::mt19937 random(std::random_device{}());
+  int tellings = 0;
+  for (int round = 0; round < 30 && !HasFailure(); ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(ready[1], STDOUT_FILENO);
+      ::execl(SCRIVORA_SAVE_LOOP, SCRIVORA_SAVE_LOOP, doc.c_str(), Path("a").c_str(), Path("b").c_str(),
+              nullptr);
+      ::_exit(127);
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saving process did not start";
+    ::close(ready[0]);
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+
+    // Reopen: keep the copies told of on even rounds, let them go on odd ones.
+    const bool keep = round % 2 == 0;
+    const std::vector<std::string> copies = LeftoverCopiesOf(doc);
+    PushModalAnswer([&](QDialog& d) {  // the open dialog
+      auto* dialog = As<QFileDialog>(d);
+      if (!dialog) return int(QDialog::Rejected);
+      dialog->selectFile(Q(doc));
+      return int(QDialog::Accepted);
+    });
+    if (!copies.empty()) {
+      ++tellings;
+      PushModalAnswer([&, copies, keep](QDialog& d) {
+        const std::string text = BoxText(d);
+        for (const std::string& copy : copies) {
+          EXPECT_NE(text.find(copy), std::string::npos) << copy << " untold";
+          if (keep) {
+            told[copy] = ReadFile(copy);
+          } else {
+            letGo.insert(copy);
+            told.erase(copy);
+          }
+        }
+        return int(keep ? mrNo : mrYes);
+      });
+    }
+    FrmEdit->CmdOuvrir->Click();
+    ASSERT_EQ(PendingModalAnswers(), 0);
+    // A save, then the next round reopens.
+    Memo().SetText(round % 3 ? "version " + std::to_string(round) : "");
+    FrmEdit->CmdSauver->Click();
+    for (const auto& [copy, version] : told) {
+      EXPECT_EQ(ReadFile(copy), version) << copy;
+    }
+    for (const std::string& copy : letGo) {
+      EXPECT_FALSE(QFileInfo::exists(Q(copy)) && !told.count(copy)) << copy << " came back";
+    }
+  }
+  std::cout << tellings << " openings told of copies; " << told.size() << " kept, " << letGo.size()
+            << " let go\n";
+}
+
+// The real question box: Enter and Escape answer "&Non", so the other program's
+// change stays.
+TEST_F(DocumentTest, RealOverwriteQuestionAnswersEnterAndEscapeWithNo) {
   WriteFile(Path("doc.pas"), "ancien");
   std::vector<std::string> errors;
   Queue({Reply::Pick, "doc.pas"}, &errors);
   FrmEdit->CmdOuvrir->Click();
   Memo().SetText("texte");
   WriteFile(Path("doc.pas"), "autre programme");
-  QString caption, text;
-  QStringList buttons;
-  WhenModal([&](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    ASSERT_NE(box, nullptr);
-    caption = box->windowTitle();
-    text = box->text();
-    for (QAbstractButton* b : box->buttons()) buttons << b->text();
-    QTest::keyClick(box, Qt::Key_Escape);
-  });
-  FrmEdit->CmdSauver->Click();
-  EXPECT_EQ(caption, "Confirmation");
-  EXPECT_EQ(U(text), "Le fichier " + Path("doc.pas") +
-                         " a été modifié par un autre programme. L'enregistrer quand même ?");
-  buttons.sort();
-  EXPECT_EQ(buttons, (QStringList{"&Non", "&Oui"}));
-  EXPECT_EQ(ReadFile(Path("doc.pas")), "autre programme");
-  EXPECT_TRUE(DocModified);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    QString caption, text;
+    QStringList buttons;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      caption = box->windowTitle();
+      text = box->text();
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      QTest::keyClick(box, key);
+    });
+    FrmEdit->CmdSauver->Click();
+    EXPECT_EQ(caption, "Confirmation");
+    EXPECT_EQ(U(text), "Le fichier " + Path("doc.pas") +
+                           " a été modifié par un autre programme. L'enregistrer quand même ?");
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"&Non", "&Oui"}));
+    EXPECT_EQ(ReadFile(Path("doc.pas")), "autre programme");
+    EXPECT_TRUE(DocModified);
+  }
 }

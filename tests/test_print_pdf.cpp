@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -32,6 +33,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -396,8 +399,8 @@ TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
 
 // A full disk, seen through the file size limit (SIGXFSZ ignored, writes past it
 // fail with EFBIG as with ENOSPC): the listing is reported unwritten and leaves
-// no truncated PDF behind, a new file as one it emptied on starting.
-TEST_F(PrintPdf, AListingThatCannotBeWrittenLeavesNoFile) {
+// no truncated PDF behind; a file that was there before stays as it was.
+TEST_F(PrintPdf, AListingThatCannotBeWrittenLeavesTheOldFile) {
   struct TFileSizeLimit {
     rlimit old{};
     void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
@@ -428,10 +431,56 @@ TEST_F(PrintPdf, AListingThatCannotBeWrittenLeavesNoFile) {
     }
     EXPECT_EQ(message, "Ne peut écrire le fichier " + path.toStdString() + " : espace disque insuffisant");
     EXPECT_FALSE(Printer().Printing());
-    EXPECT_FALSE(QFile::exists(path));
+    QFile file(path);
+    EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("absent"),
+              existed ? QByteArray("%PDF-1.4 an older listing") : QByteArray("absent"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              existed ? QStringList{"old.pdf"} : QStringList{});
   }
   // Nothing stays in the way of the next listing.
   EXPECT_EQ(Print("new.pdf", {"Suivant"}).PageText(1), "Suivant");
+}
+
+// A listing over an existing file takes its place whole: the file keeps its
+// permission bits, a symlink stays a link to the file that receives it, and
+// hard links all see it.
+TEST_F(PrintPdf, AListingReplacesTheOldFileWhole) {
+  struct TRow {
+    const char* name;
+    const char* printedTo;  // the file the printer writes
+    const char* receives;   // the file that holds the listing afterwards
+    const char* alsoSees;   // another name of it, or nullptr
+  };
+  for (const TRow& row : {TRow{"a file of its own", "ancien.pdf", "ancien.pdf", nullptr},
+                          TRow{"through a symlink", "lien.pdf", "cible.pdf", "lien.pdf"},
+                          TRow{"hard-linked", "ancien.pdf", "ancien.pdf", "autre.pdf"}}) {
+    SCOPED_TRACE(row.name);
+    for (const QString& name : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+      QFile::remove(Path(name.toUtf8().constData()));
+    QFile old(Path(row.receives));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("%PDF-1.4 an older listing");
+    old.close();
+    ::chmod(Path(row.receives).toUtf8().constData(), 0640);
+    if (std::string(row.name) == "through a symlink") {
+      ASSERT_EQ(::symlink("cible.pdf", Path("lien.pdf").toUtf8().constData()), 0);
+    }
+    if (std::string(row.name) == "hard-linked") {
+      ASSERT_EQ(::link(Path("ancien.pdf").toUtf8().constData(), Path("autre.pdf").toUtf8().constData()), 0);
+    }
+    const TPdf pdf = Print(row.printedTo, {"Nouveau"});
+    EXPECT_EQ(pdf.PageText(1), "Nouveau");
+    EXPECT_EQ(ReadPdf(Path(row.receives)).PageText(1), "Nouveau");
+    if (row.alsoSees) {
+      EXPECT_EQ(ReadPdf(Path(row.alsoSees)).PageText(1), "Nouveau");
+    }
+    EXPECT_EQ(QFileInfo(Path(row.receives)).permissions() & 0x7777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser | QFileDevice::ReadGroup);
+    if (std::string(row.name) == "through a symlink") {
+      EXPECT_TRUE(QFileInfo(Path("lien.pdf")).isSymLink());
+    }
+  }
 }
 
 TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {

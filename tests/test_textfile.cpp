@@ -20,6 +20,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -710,62 +711,217 @@ TEST(AtomicSave, FileSystemWithoutUnnamedTemporaryFiles) {
   }
 }
 
-// What a killed save left beside a file: the next save takes the name back
-// once no live save holds it, and waits while one does.
-TEST(KillSafeSave, NextSaveClearsWhatAKilledSaveLeft) {
+// A process of another user (nobody) holding a shared lock on `path` until the
+// test ends: a neighbour's save that never finishes.
+class ForeignLockHolder {
+ public:
+  explicit ForeignLockHolder(const std::string& path) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+      const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::write(ready[1], "+", 1) != 1) ::_exit(2);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte;
+    holds_ = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~ForeignLockHolder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  ForeignLockHolder(const ForeignLockHolder&) = delete;
+  ForeignLockHolder& operator=(const ForeignLockHolder&) = delete;
+  bool Holds() const { return holds_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool holds_ = false;
+};
+
+// What is found under a name a save uses beside the file (a killed save's
+// leftover, a live save's file, something a neighbour put there) never makes
+// it wait, and is never removed unless it is a dead leftover of our own: the
+// save takes the next name of the series. Each save runs in a child that a
+// wait would end.
+TEST(KillSafeSave, NamesBesideTheFileNeverStopASave) {
+  enum class Lock { None, Ours, Foreign };
+  enum class Kind { Regular, Fifo, Symlink };
+  const std::string newContent = ".unit1.pas.scrivora-nouveau";
+  const std::string copy = "unit1.pas.scrivora-copie";
   struct Row {
     const char* name;
-    bool hardLinked;
     std::string leftover;
+    bool hardLinked;  // written in place: the name in question is the copy's
+    uid_t owner = 0;  // 0: the saving user (root or not)
+    Lock lock = Lock::None;
+    Kind kind = Kind::Regular;
+    bool cleared = false;  // removed by the save, the only leftover that may be
   } rows[] = {
-      {"new content linked, not yet renamed", false, ".unit1.pas.scrivora-nouveau"},
-      {"copy of the old content", true, "unit1.pas.scrivora-copie"},
+      {"a dead leftover of ours", newContent, false, 0, Lock::None, Kind::Regular, true},
+      {"held by a live save of ours", newContent, false, 0, Lock::Ours},
+      {"another user's, held for ever", newContent, false, 65534, Lock::Foreign},
+      {"another user's, dead", newContent, false, 65534},
+      {"a FIFO", newContent, false, 0, Lock::None, Kind::Fifo},
+      {"a symlink to another file", newContent, false, 0, Lock::None, Kind::Symlink},
+      {"a copy of an old content, left by a killed save", copy, true},
+      {"a copy held by a live save of ours", copy, true, 0, Lock::Ours},
+      {"another user's copy, held for ever", copy, true, 65534, Lock::Foreign},
+  };
+  int needRoot = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.owner != 0 && ::geteuid() != 0) {  // only root can act as another user
+      ++needRoot;
+      continue;
+    }
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    WriteRaw(dir / "unit1.pas", "old\r\n");
+    WriteRaw(dir / "ailleurs.pas", "ailleurs\r\n");
+    if (row.hardLinked) ::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str());
+    const std::string leftover = dir / row.leftover;
+    switch (row.kind) {
+      case Kind::Regular: WriteRaw(leftover, "left there\r\n"); break;
+      case Kind::Fifo: ::mkfifo(leftover.c_str(), 0644); break;
+      case Kind::Symlink: ::symlink("ailleurs.pas", leftover.c_str()); break;
+    }
+    if (row.owner != 0) {
+      ASSERT_EQ(::lchown(leftover.c_str(), row.owner, row.owner), 0);
+    }
+    const int ours = row.lock == Lock::Ours ? ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (row.lock == Lock::Ours) {
+      ASSERT_EQ(::flock(ours, LOCK_EX), 0);
+    }
+    std::optional<ForeignLockHolder> foreign;
+    if (row.lock == Lock::Foreign) {
+      foreign.emplace(leftover);
+      ASSERT_TRUE(foreign->Holds());
+    }
+    auto before = Snapshot(dir.Path());
+
+    EXPECT_EQ(FailureInChild({}, [&] {
+                ::alarm(10);  // a save that waits is ended, and the child's status shows it
+                WriteTextFileBytes(dir / "unit1.pas", "new\r\n");
+              }),
+              "");
+    if (ours >= 0) ::close(ours);
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
+    auto after = Snapshot(dir.Path());
+    if (row.cleared) {
+      EXPECT_EQ(after.count("/" + row.leftover), 0u);
+    } else {
+      EXPECT_EQ(after["/" + row.leftover], before["/" + row.leftover]);
+    }
+    // Nothing else is left: the save's own names are gone.
+    before.erase("/unit1.pas");
+    after.erase("/unit1.pas");
+    before.erase("/autre.pas");
+    after.erase("/autre.pas");
+    if (row.cleared) before.erase("/" + row.leftover);
+    EXPECT_EQ(after, before);
+  }
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
+}
+
+// A link planted by another user in a shared folder (sticky, writable by all)
+// must not lead our save onto one of our files: the kernel's rule, which the
+// save keeps whatever the system sets.
+TEST(AtomicSave, FollowsALinkInASharedFolderOnlyWhenItsOwnerMayLeadThere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  constexpr uid_t kOther = 65534;
+  struct Row {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool throughRelay;  // saved through a link of ours that leads to that link
+    bool followed;
+  } rows[] = {
+      {"shared folder, link of ours", 01777, 0, 0, false, true},
+      {"shared folder, link of another user", 01777, 0, kOther, false, false},
+      {"shared folder, link of the folder's owner", 01777, kOther, kOther, false, true},
+      {"shared folder, reached through a link of ours", 01777, 0, kOther, true, false},
+      {"writable by all but not sticky", 0777, 0, kOther, false, true},
+      {"sticky but not writable by all", 01775, 0, kOther, false, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    WriteRaw(dir / "unit1.pas", "old\r\n");
-    if (row.hardLinked) ::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str());
-    const size_t entries = Snapshot(dir.Path()).size();
-    WriteRaw(dir / row.leftover, "left by a killed save\r\n");
+    fs::create_directory(dir / "partage");
+    ASSERT_EQ(::chown((dir / "partage").c_str(), row.folderOwner, row.folderOwner), 0);
+    ::chmod((dir / "partage").c_str(), row.folderMode);
+    WriteRaw(dir / "secret.pas", "secret\r\n");
+    ::symlink((dir / "secret.pas").c_str(), (dir / "partage/lien.pas").c_str());
+    ASSERT_EQ(::lchown((dir / "partage/lien.pas").c_str(), row.linkOwner, row.linkOwner), 0);
+    ::symlink("partage/lien.pas", (dir / "relais.pas").c_str());
+    const std::string saved = row.throughRelay ? dir / "relais.pas" : dir / "partage/lien.pas";
+    const auto before = Snapshot(dir.Path());
 
-    WriteTextFileBytes(dir / "unit1.pas", "new\r\n");
-    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
-    EXPECT_EQ(Snapshot(dir.Path()).size(), entries);
-
-    // A save in progress elsewhere holds the name: this one waits for it.
-    WriteRaw(dir / row.leftover, "being written\r\n");
-    const int held = ::open((dir / row.leftover).c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(held);  // its lock belongs to the save elsewhere
-      ::alarm(10);
-      try {
-        WriteTextFileBytes(dir / "unit1.pas", "newer\r\n");
-      } catch (...) {
-        ::_exit(1);
-      }
-      ::_exit(0);
+    const std::string failure = FailureOf([&] { WriteTextFileBytes(saved, "new\r\n"); });
+    if (row.followed) {
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(ReadRaw(dir / "secret.pas"), "new\r\n");
+    } else {
+      EXPECT_EQ(failure, kCannotCreate + saved);
+      EXPECT_EQ(Snapshot(dir.Path()), before);
     }
-    ::usleep(100 * 1000);
-    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
-    EXPECT_EQ(ReadRaw(dir / row.leftover), "being written\r\n");
-    ::unlink((dir / row.leftover).c_str());  // that save ends: its name goes, then its lock
-    ::close(held);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "newer\r\n");
-    EXPECT_EQ(Snapshot(dir.Path()).size(), entries);
   }
+}
+
+// Only "no such file" means the file is gone: any other failure to examine it
+// leaves open that it is there, changed.
+TEST(FileLookup, TellsAMissingFileFromOneThatCannotBeExamined) {
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0755);
+  WriteRaw(dir / "unit1.pas", "texte\r\n");
+  ::symlink("boucle.pas", (dir / "boucle.pas").c_str());
+  fs::create_directory(dir / "ferme");
+  ::chmod((dir / "ferme").c_str(), 0700);
+  WriteRaw(dir / "ferme/unit1.pas", "texte\r\n");
+  struct Row {
+    const char* name;
+    std::string path;
+    FileLookup::TResult result;
+    bool asNobody = false;
+  } rows[] = {
+      {"a file", dir / "unit1.pas", FileLookup::kFound},
+      {"no such file", dir / "absent.pas", FileLookup::kMissing},
+      {"no such folder", dir / "absent/unit1.pas", FileLookup::kMissing},
+      {"a loop of links", dir / "boucle.pas", FileLookup::kCannotTell},
+      {"a file taken for a folder", dir / "unit1.pas/x.pas", FileLookup::kCannotTell},
+      {"a folder closed to us", dir / "ferme/unit1.pas", FileLookup::kCannotTell, true},
+  };
+  int needRoot = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.asNobody && ::geteuid() != 0) {  // root may look everywhere: a child becomes nobody
+      ++needRoot;
+      continue;
+    }
+    // The result travels back from the child as the text of a failure.
+    const std::string seen = FailureInChild({.asNobody = row.asNobody}, [&] {
+      throw platform::EError(std::to_string(LookUpFile(row.path).result));
+    });
+    EXPECT_EQ(seen, std::to_string(row.result));
+  }
+  EXPECT_EQ(LookUpFile(dir / "unit1.pas").identity.size, 7);
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to become nobody";
 }
 
 // kill -9 at random points of saves that never stop, for each kind of file a
 // save treats differently. After every kill the file, or for an in-place save
-// the copy of its old content beside it, holds one of the two texts whole; the
-// only other entries are the recognisable names a killed save may leave, each
-// whole too, and the next save clears them.
+// the copy of its old content that the killed save made beside it, holds one of
+// the two texts whole; the only other entries are the recognisable names a
+// killed save may leave, each whole too. The next save clears a new content's
+// name it left; the copies of old contents stay, for the user to let go.
 TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
   const char* requested = std::getenv("SCRIVORA_KILLS");
   const int kills = requested ? std::atoi(requested) : 100;
@@ -782,7 +938,8 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
     std::function<void(const TempDir&)> prepare;  // makes "unit1.pas", the file saved
     std::string file;                             // the file that receives the text
     std::set<std::string> entries;                // all the folder holds after a save
-    std::string leftover;                         // what a kill may leave besides
+    std::string leftover;                         // what a kill may leave besides,
+                                                  // or "-2", "-3"... after it
   } rows[] = {
       {"regular file", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"},
        ".unit1.pas.scrivora-nouveau"},
@@ -802,6 +959,14 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
     TempDir dir;
     WriteRaw(dir / "unit1.pas", textB);
     row.prepare(dir);
+    const bool copies = row.leftover.find("copie") != std::string::npos;
+    auto inSeries = [&](const std::string& name) {
+      if (name == row.leftover) return true;
+      const std::string numbered = row.leftover + "-";
+      return name.size() > numbered.size() && name.compare(0, numbered.size(), numbered) == 0 &&
+             name.find_first_not_of("0123456789", numbered.size()) == std::string::npos;
+    };
+    std::set<std::string> keptCopies;  // left by the kills before
     int damaged = 0, fromCopy = 0, leftovers = 0, strays = 0;
     for (int kill = 0; kill < kills && !HasFailure(); ++kill) {
       int ready[2];
@@ -826,21 +991,27 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
       ::waitpid(pid, &status, 0);
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 
-      bool copyWhole = false;
+      bool newCopyWhole = false;  // the killed save's own copy
       for (auto& entry : fs::directory_iterator(dir.Path())) {
         const std::string name = entry.path().filename().string();
-        if (row.entries.count(name)) continue;
-        if (name == row.leftover && whole(ReadRaw(dir / name))) {
+        if (row.entries.count(name) || keptCopies.count(name)) continue;
+        if (inSeries(name) && whole(ReadRaw(dir / name))) {
           ++leftovers;
-          copyWhole = true;
+          if (copies) {
+            newCopyWhole = true;
+            keptCopies.insert(name);
+          }
           continue;
         }
         ++strays;
         ADD_FAILURE() << "left behind: " << name;
       }
+      for (const std::string& kept : keptCopies) {
+        EXPECT_TRUE(whole(ReadRaw(dir / kept))) << kept << " changed";
+      }
       if (!whole(ReadRaw(dir / row.file))) {
         ++damaged;
-        if (copyWhole && row.leftover.find("copie") != std::string::npos)
+        if (newCopyWhole)
           ++fromCopy;
         else
           ADD_FAILURE() << "damaged, " << ReadRaw(dir / row.file).size() << " bytes";
@@ -849,12 +1020,16 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
     std::cout << row.name << ": " << kills << " kills, " << damaged << " files mixed ("
               << fromCopy << " with a whole copy beside), " << leftovers
               << " recognisable leftovers, " << strays << " strays\n";
-    // The next save clears what the last kill left.
+    // The next save clears what the last kill left but the copies.
     WriteTextFileBytes(dir / "unit1.pas", textA);
-    std::set<std::string> names;
+    std::set<std::string> names, expected = row.entries;
     for (auto& entry : fs::directory_iterator(dir.Path())) names.insert(entry.path().filename());
-    EXPECT_EQ(names, row.entries);
+    expected.insert(keptCopies.begin(), keptCopies.end());
+    EXPECT_EQ(names, expected);
     EXPECT_EQ(ReadRaw(dir / row.file), textA);
+    for (const std::string& kept : keptCopies) {
+      EXPECT_TRUE(whole(ReadRaw(dir / kept))) << kept << " changed";
+    }
   }
 }
 
@@ -873,7 +1048,7 @@ TEST(InPlaceSave, RewriteFailingHalfwayKeepsTheCopyOfTheOldContent) {
   EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + kDiskFull);
   EXPECT_NE(ReadRaw(dir / "unit1.pas"), oldText);
   EXPECT_EQ(ReadRaw(dir / "unit1.pas.scrivora-copie"), oldText);
-  EXPECT_EQ(LeftoverCopyOf(dir / "unit1.pas"), dir / "unit1.pas.scrivora-copie");
+  EXPECT_EQ(LeftoverCopiesOf(dir / "unit1.pas"), std::vector<std::string>{dir / "unit1.pas.scrivora-copie"});
 }
 
 // ---------------------------------------------------------------------------

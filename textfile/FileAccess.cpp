@@ -1,11 +1,14 @@
 #include "textfile/FileAccess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <cstdlib>
 #include <vector>
 
@@ -147,6 +150,19 @@ struct Target {
   struct stat status {};
 };
 
+// The kernel's rule for links in shared folders (fs.protected_symlinks), kept
+// whatever the system sets, as a save follows links itself: in a sticky folder
+// that anyone may write to, a link is followed only when it is ours or the
+// folder owner's. Another user may have planted it there to lead a save of ours
+// onto one of our own files.
+bool MayFollow(const std::string& link, const struct stat& linkStatus) {
+  struct stat folder {};
+  if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return !shared || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == folder.st_uid;
+}
+
+// Throws "Ne peut créer le fichier %s" for a link that may not be followed.
 Target ResolveTarget(const std::string& path) {
   std::string current = path;
   for (int hops = 0;; ++hops) {
@@ -156,7 +172,7 @@ Target ResolveTarget(const std::string& path) {
       FailCreate(path);
     }
     if (!S_ISLNK(status.st_mode)) return {current, true, status};
-    if (hops == kMaxSymlinkHops) FailCreate(path);
+    if (hops == kMaxSymlinkHops || !MayFollow(current, status)) FailCreate(path);
 
     std::vector<char> link(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
     ssize_t n;
@@ -199,48 +215,89 @@ FileIdentity CreateNewFile(const std::string& path, const Target& target, std::s
 }
 
 constexpr size_t kMaxNameLength = 255;  // NAME_MAX of the usual file systems
+// How many names of one series beside a file a save tries before it gives up:
+// each name taken is a copy kept for the user or a file another user holds.
+constexpr int kMaxNamesInSeries = 1000;
 
-// `file`'s name with `prefix` and `suffix`, in its folder; a long name is cut
-// so the result is still a valid name (two files may then share it, which the
-// locks below make safe).
-std::string NameBeside(const std::string& file, std::string_view prefix, std::string_view suffix) {
+// The `number`-th name of the series `prefix` + `file`'s name + `suffix` in its
+// folder: the first as it is, the next ones ending in "-2", "-3"... A long name
+// is cut so that the result is still a valid name (two files may then share a
+// series, which the rules for taken names below make safe).
+std::string NameInSeries(const std::string& file, std::string_view prefix, std::string_view suffix,
+                         int number) {
+  std::string end(suffix);
+  if (number > 1) end += "-" + std::to_string(number);
   std::string name = file.substr(file.rfind('/') + 1);
-  const size_t room = kMaxNameLength - prefix.size() - suffix.size();
+  const size_t room = kMaxNameLength - prefix.size() - end.size();
   if (name.size() > room) name.resize(room);
-  return FolderPart(file) + std::string(prefix) + name + std::string(suffix);
+  return FolderPart(file) + std::string(prefix) + name + end;
 }
 
-// Every file this unit names beside a document is locked (flock) by the
-// process writing it from before it has that name until the name is gone, so
-// one found unlocked was left by a process that died: removes `name` then.
-// Waits while a live save holds it (another window saving the same file).
-// Returns 0 when `name` is free for a new link, else errno.
-int ClearLeftover(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;
-  FileDescriptor held(fd);
-  int locked;
-  while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+// The number of `name` (a bare name, no folder) in the series of NameInSeries,
+// or 0 when it is not one of its names.
+int NumberInSeries(const std::string& file, std::string_view prefix, std::string_view suffix,
+                   const std::string& name) {
+  const std::string folder = FolderPart(file);
+  if (folder + name == NameInSeries(file, prefix, suffix, 1)) return 1;
+  const auto dash = name.rfind('-');
+  if (dash == std::string::npos || dash + 1 == name.size() || dash + 6 < name.size()) return 0;
+  int number = 0;
+  for (size_t i = dash + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    number = number * 10 + (name[i] - '0');
   }
-  // A file system without locks cannot tell a live save from a dead one: the
-  // name is ours, and a leftover must not block every later save.
-  if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EBADF) return errno;
-  struct stat lockedFile {}, named {};
-  if (::fstat(fd, &lockedFile) != 0) return errno;
-  if (::lstat(name.c_str(), &named) != 0) return errno == ENOENT ? 0 : errno;
-  // Still the file we locked: its writer is gone. Otherwise it finished and a
-  // new save took the name since; the caller's link tries again.
-  if (named.st_dev == lockedFile.st_dev && named.st_ino == lockedFile.st_ino &&
-      ::unlink(name.c_str()) != 0 && errno != ENOENT)
-    return errno;
-  return 0;
+  return number > 1 && folder + name == NameInSeries(file, prefix, suffix, number) ? number : 0;
 }
+
+// Opens `name` without following a link or waiting on a FIFO, for reading, or
+// for writing only when reading is refused (flock takes either).
+int OpenToLock(const std::string& name) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const int fd = ::open(name.c_str(), O_RDONLY | kFlags);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return ::open(name.c_str(), O_WRONLY | kFlags);
+}
+
+// True when the open file `fd` is locked by a live process: every file this
+// unit names beside a document is locked (flock) by the save writing it from
+// before it has that name until the name is gone. Never waits. A file system
+// without locks cannot tell; `withoutLocks` is then the answer.
+bool HeldByALiveSave(int fd, bool withoutLocks) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return false;
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EBADF || errno == EINVAL) return withoutLocks;
+  return true;
+}
+
+// Removes `name` when it is what a save of ours left when it died: a regular
+// file of our own that no live save holds. Never waits on a lock, and never
+// touches a file another user owns or holds: the caller takes another name.
+// True when the name is free now.
+bool RemoveOwnDeadLeftover(const std::string& name) {
+  FileDescriptor file(OpenToLock(name));
+  if (!file.Valid()) return errno == ENOENT;
+  struct stat locked {};
+  if (::fstat(file.Get(), &locked) != 0 || !S_ISREG(locked.st_mode) || locked.st_uid != ::geteuid())
+    return false;
+  // Without locks a live save of ours cannot be told from a dead one: the name
+  // is ours, and a leftover must not take it for good.
+  if (HeldByALiveSave(file.Get(), false)) return false;
+  struct stat named {};
+  if (::lstat(name.c_str(), &named) != 0) return errno == ENOENT;
+  // Still the file locked: its writer is gone. Otherwise a new save took the name.
+  if (named.st_dev != locked.st_dev || named.st_ino != locked.st_ino) return false;
+  return ::unlink(name.c_str()) == 0 || errno == ENOENT;
+}
+
+// What a save does with a name of a series that is already taken.
+enum class TTakenName {
+  kClearOwnDeadLeftover,  // removes a dead leftover of ours and reuses the name
+  kLeaveAlone,            // never touches it: a copy of an old content, kept for the user
+};
 
 // A file being written in a folder, unnamed until it is complete where the file
 // system can (O_TMPFILE), so that a process killed while writing it leaves
 // nothing behind; elsewhere a uniquely named file, removed on every failure.
-// It is locked from the start (see ClearLeftover) and closed with its scope.
+// It is locked from the start (see HeldByALiveSave) and closed with its scope.
 class ScratchFile {
  public:
   ScratchFile() = default;
@@ -263,42 +320,41 @@ class ScratchFile {
       if (fd_ < 0) return errno;
       named_ = pattern;
     }
-    ::flock(fd_, LOCK_EX);  // unnamed yet, or just created: no one else holds it
+    // Never waits: a named file may already be open elsewhere, and whoever
+    // holds it then must not stop this save.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
     return 0;
   }
 
   int Fd() const { return fd_; }
 
-  // Makes the complete file `name`, in the same folder, replacing an
-  // unlocked leftover of that name. Returns 0 or errno.
-  int Publish(const std::string& name) {
-    if (!named_.empty()) {
-      int error = ClearLeftover(name);
-      if (!error && ::rename(named_.c_str(), name.c_str()) != 0) error = errno;
-      if (!error) named_.clear();
-      return error;
-    }
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-      // Linking by descriptor needs a privilege; through /proc it needs none.
-      if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
-          ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-      if (errno != EEXIST) return errno;
-      if (const int error = ClearLeftover(name)) return error;
+  // Gives the complete file the first free name of the series `prefix` + the
+  // name of `file` + `suffix` beside `file`, never replacing a file, and stores
+  // that name in `name`. Returns 0 or errno.
+  int Publish(const std::string& file, std::string_view prefix, std::string_view suffix,
+              TTakenName taken, std::string& name) {
+    for (int number = 1; number <= kMaxNamesInSeries; ++number) {
+      name = NameInSeries(file, prefix, suffix, number);
+      int error = LinkAs(name);
+      if (error == EEXIST && taken == TTakenName::kClearOwnDeadLeftover && RemoveOwnDeadLeftover(name))
+        error = LinkAs(name);
+      if (error != EEXIST) return error;
     }
     return EEXIST;
   }
 
-  // Renames the complete file over `target`, through `linkName` when it has no
-  // name yet. Returns 0 or errno; on failure nothing is left under `linkName`.
-  int ReplaceFile(const std::string& target, const std::string& linkName) {
+  // Renames the complete file over `target`, through a name of the series
+  // `prefix` + target's name + `suffix` when it has no name yet. Returns 0 or
+  // errno; on failure nothing is left under that name.
+  int ReplaceFile(const std::string& target, std::string_view prefix, std::string_view suffix) {
     if (!named_.empty()) {
       if (::rename(named_.c_str(), target.c_str()) != 0) return errno;
       named_.clear();
       return 0;
     }
-    if (const int error = Publish(linkName)) return error;
+    std::string linkName;
+    if (const int error = Publish(target, prefix, suffix, TTakenName::kClearOwnDeadLeftover, linkName))
+      return error;
     if (::rename(linkName.c_str(), target.c_str()) != 0) {
       const int error = errno;
       ::unlink(linkName.c_str());
@@ -315,6 +371,27 @@ class ScratchFile {
   }
 
  private:
+  // Links the file under `name` unless something has that name. Returns 0 or
+  // errno (EEXIST: the name is taken).
+  int LinkAs(const std::string& name) {
+    if (!named_.empty()) {
+      if (::renameat2(AT_FDCWD, named_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return errno;
+        // A file system without that flag (NFS): a hard link fails on a taken name too.
+        if (::link(named_.c_str(), name.c_str()) != 0) return errno;
+        ::unlink(named_.c_str());
+      }
+      named_.clear();
+      return 0;
+    }
+    // Linking by descriptor needs a privilege; through /proc it needs none.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+        ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return 0;
+    return errno;
+  }
+
   int fd_ = -1;
   std::string named_;  // the mkstemp fallback's name until it is renamed
 };
@@ -348,8 +425,7 @@ bool ReplaceThroughTemporary(const std::string& path, const Target& target,
   if (!error) error = IdentityOfOpen(file.Fd(), written);
   // Closed only after the rename: the lock keeps the link name ours till then.
   if (!error) {
-    error = file.ReplaceFile(target.path,
-                             NameBeside(target.path, kNewContentPrefix, kNewContentSuffix));
+    error = file.ReplaceFile(target.path, kNewContentPrefix, kNewContentSuffix);
     if (error == EACCES || error == EPERM) return false;
   }
   if (error) FailWrite(path, error);
@@ -408,6 +484,8 @@ int CopyContent(int from, int to, off_t length) {
 // a recognisable name beside it before the first byte is overwritten, and
 // removed once the new content is synced: after a kill at any point the file or
 // this copy is whole. Named only once complete, so a copy by that name is whole.
+// A copy already there (a save killed before, whose copy the user may have been
+// told of) is never replaced: this one takes the next free name of the series.
 class OldContentCopy {
  public:
   // Makes the copy of the open file `fd` (`length` bytes, permission bits
@@ -420,8 +498,8 @@ class OldContentCopy {
     if (!error && ::fchmod(scratch_.Fd(), mode & 0777) != 0) error = errno;
     if (!error) error = CopyContent(fd, scratch_.Fd(), length);
     if (!error && ::fsync(scratch_.Fd()) != 0) error = errno;
-    const std::string name = NameBeside(file, "", kOldContentCopySuffix);
-    if (!error) error = scratch_.Publish(name);
+    std::string name;
+    if (!error) error = scratch_.Publish(file, "", kOldContentCopySuffix, TTakenName::kLeaveAlone, name);
     if (error) return error;
     name_ = name;
     SyncFolder(FolderOf(file));
@@ -482,10 +560,10 @@ FileIdentity WriteInPlace(const std::string& path, const Target& target, std::st
 
 }  // namespace
 
-std::optional<FileIdentity> FileIdentityOf(const std::string& path) {
+FileLookup LookUpFile(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return IdentityFrom(status);
+  if (::stat(path.c_str(), &status) == 0) return {FileLookup::kFound, IdentityFrom(status)};
+  return {errno == ENOENT ? FileLookup::kMissing : FileLookup::kCannotTell, {}};
 }
 
 std::string ReadTextFileBytes(const std::string& path, FileIdentity* identity) {
@@ -512,20 +590,38 @@ std::string ReadTextFileBytes(const std::string& path, FileIdentity* identity) {
   return bytes;
 }
 
-std::optional<std::string> LeftoverCopyOf(const std::string& path) {
-  std::string copy;
+std::vector<std::string> LeftoverCopiesOf(const std::string& path) {
+  std::string file;
   try {
-    copy = NameBeside(ResolveTarget(path).path, "", kOldContentCopySuffix);
+    file = ResolveTarget(path).path;
   } catch (const EError&) {
-    return std::nullopt;
+    return {};  // a link not to follow leads to no copy
   }
-  FileDescriptor file(::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat status {};
-  if (!file.Valid() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
-    return std::nullopt;
-  // Locked: a save in progress elsewhere, which removes its copy at its end.
-  if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return std::nullopt;
-  return copy;
+  std::vector<std::pair<int, std::string>> found;
+  DIR* folder = ::opendir(FolderOf(file).c_str());
+  if (!folder) return {};
+  while (const dirent* entry = ::readdir(folder)) {
+    const int number = NumberInSeries(file, "", kOldContentCopySuffix, entry->d_name);
+    if (number == 0) continue;
+    const std::string copy = FolderPart(file) + entry->d_name;
+    FileDescriptor held(OpenToLock(copy));
+    struct stat status {};
+    if (held.Valid() ? ::fstat(held.Get(), &status) != 0 : ::lstat(copy.c_str(), &status) != 0) continue;
+    if (!S_ISREG(status.st_mode)) continue;
+    // Locked: a save in progress elsewhere, which removes its copy at its end.
+    // One that cannot be opened is another user's, and told of all the same.
+    if (held.Valid() && HeldByALiveSave(held.Get(), false)) continue;
+    found.emplace_back(number, copy);
+  }
+  ::closedir(folder);
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> copies;
+  for (auto& [number, copy] : found) copies.push_back(std::move(copy));
+  return copies;
+}
+
+void RemoveLeftoverCopy(const std::string& copy) {
+  if (::unlink(copy.c_str()) != 0 && errno != ENOENT) throw EError("Ne peut supprimer le fichier " + copy);
 }
 
 FileIdentity WriteTextFileBytes(const std::string& path, std::string_view bytes) {
