@@ -8,6 +8,7 @@
 #include "Error.h"
 #include "FindDialog.h"
 #include "FontDialog.h"
+#include "FormClasses.h"
 #include "Memo.h"
 #include "Menus.h"
 #include "PrintDialogs.h"
@@ -22,20 +23,9 @@ std::unique_ptr<TComponent> Make(TForm* owner) {
 
 const std::map<std::string, std::unique_ptr<TComponent> (*)(TForm*)>& Classes() {
   static const std::map<std::string, std::unique_ptr<TComponent> (*)(TForm*)> classes = {
-      {"TPanel", &Make<TPanel>},
-      {"TBitBtn", &Make<TBitBtn>},
-      {"TGroupBox", &Make<TGroupBox>},
-      {"TCheckBox", &Make<TCheckBox>},
-      {"TMemo", &Make<TMemo>},
-      {"TMainMenu", &Make<TMainMenu>},
-      {"TMenuItem", &Make<TMenuItem>},
-      {"TOpenDialog", &Make<TOpenDialog>},
-      {"TSaveDialog", &Make<TSaveDialog>},
-      {"TFindDialog", &Make<TFindDialog>},
-      {"TReplaceDialog", &Make<TReplaceDialog>},
-      {"TPrintDialog", &Make<TPrintDialog>},
-      {"TPrinterSetupDialog", &Make<TPrinterSetupDialog>},
-      {"TFontDialog", &Make<TFontDialog>},
+#define SCRIVORA_FACTORY(name, header) {#name, &Make<name>},
+      SCRIVORA_FORM_CLASSES(SCRIVORA_FACTORY)
+#undef SCRIVORA_FACTORY
   };
   return classes;
 }
