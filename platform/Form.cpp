@@ -147,6 +147,9 @@ void TForm::LoadDescription() {
   SetName(root.name);
   ApplyProperties(root, this);
   for (const TFormNode& child : root.children) Build(child, this);
+  // A field left empty would be a null member at its first use.
+  for (const auto& field : fields_)
+    if (!FindComponent(field.first)) fail(root.line, "champ sans composant : " + field.first);
   if (!menuName_.empty()) {
     menu_ = dynamic_cast<TMainMenu*>(FindComponent(menuName_));
     if (!menu_) fail(root.line, "menu inconnu : " + menuName_);

@@ -113,6 +113,8 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
       {"OnClick = BtnClick\n    end\n  end", "OnClick = Nothing\n    end\n  end",
        "Test.form:12: gestionnaire inconnu : Nothing"},
       {"object Btn: TBitBtn", "object Other: TBitBtn", "Test.form:10: composant sans champ : Other"},
+      {"    object Item: TMenuItem\n      Caption = '&Essai'\n      ShortCut = 'Ctrl+E'\n      OnClick = BtnClick\n    end\n",
+       "", "Test.form:1: champ sans composant : Item"},
       {"Height = 30", "Height = '30'", "Test.form:8: Nombre attendu"},
       {"Caption = 'Essai'", "Caption = 'Essai", "Test.form:2: texte non terminé"},
       // Too large for the reader's number, then too large for the property's int.
