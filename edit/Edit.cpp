@@ -52,71 +52,7 @@ bool SaveDocumentTo(const std::string& path) {
 }
 }  // namespace
 
-TFrmEdit::TFrmEdit() : TForm("TFrmEdit", ":/forms/Edit.form") {
-  Field("MmoEdit", MmoEdit);
-  Field("PnlOutils", PnlOutils);
-  Field("PnlEtat", PnlEtat);
-  Field("CmdQuitter", CmdQuitter);
-  Field("CmdOuvrir", CmdOuvrir);
-  Field("OpenDialog", OpenDialog);
-  Field("CmdSauver", CmdSauver);
-  Field("SaveDialog", SaveDialog);
-  Field("CmdNouveau", CmdNouveau);
-  Field("PnlLignes", PnlLignes);
-  Field("MnuEdit", MnuEdit);
-  Field("MnuFichier", MnuFichier);
-  Field("MnuNouveau", MnuNouveau);
-  Field("MnuOuvrir", MnuOuvrir);
-  Field("MnuEnregistrer", MnuEnregistrer);
-  Field("MnuEnregSous", MnuEnregSous);
-  Field("Sep0", Sep0);
-  Field("MnuQuitter", MnuQuitter);
-  Field("MnuEdition", MnuEdition);
-  Field("MnuCouper", MnuCouper);
-  Field("MnuCopier", MnuCopier);
-  Field("MnuColler", MnuColler);
-  Field("CmdCouper", CmdCouper);
-  Field("CmdCopier", CmdCopier);
-  Field("CmdColler", CmdColler);
-  Field("mnuImprime", mnuImprime);
-  Field("MnuConfig", MnuConfig);
-  Field("Sep1", Sep1);
-  Field("CmdConfig", CmdConfig);
-  Field("CmdImprime", CmdImprime);
-  Field("CmdCherche", CmdCherche);
-  Field("CmdRemplace", CmdRemplace);
-  Field("MnuChercher", MnuChercher);
-  Field("MnuCherche", MnuCherche);
-  Field("MnuRemplace", MnuRemplace);
-  Field("MnuSuivant", MnuSuivant);
-  Field("CmdSuivant", CmdSuivant);
-  Field("FindDialog", FindDialog);
-  Field("ReplaceDialog", ReplaceDialog);
-  Field("CmdAbout", CmdAbout);
-  Field("PrintDialog", PrintDialog);
-
-  Handler("FormCreate", &TFrmEdit::FormCreate);
-  Handler("FormResize", &TFrmEdit::FormResize);
-  Handler("CmdQuitterClick", &TFrmEdit::CmdQuitterClick);
-  Handler("FormClose", &TFrmEdit::FormClose);
-  Handler("CmdOuvrirClick", &TFrmEdit::CmdOuvrirClick);
-  Handler("MmoEditChange", &TFrmEdit::MmoEditChange);
-  Handler("FormCloseQuery", &TFrmEdit::FormCloseQuery);
-  Handler("CmdNouveauClick", &TFrmEdit::CmdNouveauClick);
-  Handler("CmdSauverClick", &TFrmEdit::CmdSauverClick);
-  Handler("MnuEnregSousClick", &TFrmEdit::MnuEnregSousClick);
-  Handler("CmdCouperClick", &TFrmEdit::CmdCouperClick);
-  Handler("CmdCopierClick", &TFrmEdit::CmdCopierClick);
-  Handler("CmdCollerClick", &TFrmEdit::CmdCollerClick);
-  Handler("CmdConfigClick", &TFrmEdit::CmdConfigClick);
-  Handler("CmdImprimeClick", &TFrmEdit::CmdImprimeClick);
-  Handler("CmdAboutClick", &TFrmEdit::CmdAboutClick);
-  Handler("CmdChercheClick", &TFrmEdit::CmdChercheClick);
-  Handler("CmdRemplaceClick", &TFrmEdit::CmdRemplaceClick);
-  Handler("CmdSuivantClick", &TFrmEdit::CmdSuivantClick);
-  Handler("Find", &TFrmEdit::Find);
-  Handler("Replace", &TFrmEdit::Replace);
-
+TFrmEdit::TFrmEdit() {
   // A new main window starts with an unmodified document; constructing the
   // editor raises no change event.
   DocModified = false;
