@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Printer.h"
+#include "platform/QtText.h"
 #include "print/PrintText.h"
 #include "search/FindInMemo.h"
 #include "textfile/TextFile.h"
@@ -224,7 +225,7 @@ void TFrmEdit::CmdCollerClick(TComponent*) {
 
 std::string AboutText() {
   return "   Scrivora v1.001   \r"
-         "      \xC2\xA9 2026 L'\xC3\xA9quipe Scrivora\r"
+         "      © 2026 L'équipe Scrivora\r"
          "        Logiciel libre sous licence MIT";
 }
 
@@ -256,8 +257,8 @@ void TFrmEdit::CmdRemplaceClick(TComponent*) { ReplaceDialog->Execute(); }
 void TFrmEdit::CmdSuivantClick(TComponent*) { Find(FindDialog); }
 
 std::string NotFoundMessage(const std::string& findText) {
-  // Bytes of the code page, like the find text itself: é is 0xE9.
-  std::string message = "La chaine \"" + findText + "\" n'\xE9xiste pas.";
+  // Bytes of the code page, like the find text itself, so that the cut counts characters.
+  std::string message = "La chaine \"" + findText + BytesFromQ(Q("\" n'éxiste pas."));
   if (message.size() > 255) message.resize(255);
   return message;
 }
