@@ -39,9 +39,11 @@ void TComponent::SetProperty(const std::string& property, const TValue&) {
 
 void TComponent::BindEvent(const std::string& event, TNotifyEvent) { UnknownEvent(event); }
 
-void TComponent::AddChild(TComponent* child) {
-  throw EError("Le composant " + name_ + " ne peut contenir " + child->Name());
+void CannotContain(const TComponent& parent, const TComponent& child) {
+  throw EError("Le composant " + parent.Name() + " ne peut contenir " + child.Name());
 }
+
+void TComponent::AddChild(TComponent* child) { CannotContain(*this, *child); }
 
 TControl::TControl(TForm* owner, QWidget* widget) : TComponent(owner), widget_(widget) {}
 
@@ -98,7 +100,7 @@ void TControl::SetProperty(const std::string& property, const TValue& value) {
 
 void TControl::AddChild(TComponent* child) {
   auto* control = dynamic_cast<TControl*>(child);
-  if (!control) TComponent::AddChild(child);
+  if (!control) CannotContain(*this, *child);
   control->Widget()->setParent(widget_);
   control->Widget()->show();
 }

@@ -90,6 +90,8 @@ class TControl : public TComponent {
 // Throws EError("Propriété inconnue : NAME") for a property no class knows.
 [[noreturn]] void UnknownProperty(const std::string& property);
 [[noreturn]] void UnknownEvent(const std::string& event);
+// Throws EError("Le composant NAME ne peut contenir CHILD").
+[[noreturn]] void CannotContain(const TComponent& parent, const TComponent& child);
 // Throws EError("Valeur incorrecte pour la propriété NAME : VALUE").
 [[noreturn]] void BadValue(const std::string& property, const TValue& value);
 

@@ -57,7 +57,7 @@ void TMenuItem::BindEvent(const std::string& event, TNotifyEvent handler) {
 
 void TMenuItem::AddChild(TComponent* child) {
   auto* item = dynamic_cast<TMenuItem*>(child);
-  if (!item) TComponent::AddChild(child);
+  if (!item) CannotContain(*this, *child);
   if (!menu_) {
     menu_ = new QMenu;
     action_->setMenu(menu_);
@@ -83,7 +83,7 @@ TMainMenu::~TMainMenu() {
 
 void TMainMenu::AddChild(TComponent* child) {
   auto* item = dynamic_cast<TMenuItem*>(child);
-  if (!item) TComponent::AddChild(child);
+  if (!item) CannotContain(*this, *child);
   bar_->addAction(item->Action());
   items_.push_back(item);
 }

@@ -123,6 +123,13 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
       {"Left = 4", "Left = -3000000000", "Test.form:11: Nombre hors limites : -3000000000"},
       {"Left = 4", "NumGlyphs = 0", "Test.form:11: Nombre d'images incorrect : 0"},
       {"Left = 4", "NumGlyphs = 5", "Test.form:11: Nombre d'images incorrect : 5"},
+      // A component inside one that cannot hold it: a panel, a main menu, a menu item.
+      {"object Btn: TBitBtn\n      Left = 4\n      OnClick = BtnClick\n    end", "object Item: TMenuItem\n    end",
+       "Test.form:10: Le composant Pnl ne peut contenir Item"},
+      {"object Item: TMenuItem", "object Btn: TBitBtn\n    end\n    object Item: TMenuItem",
+       "Test.form:16: Le composant Menu ne peut contenir Btn"},
+      {"ShortCut = 'Ctrl+E'", "ShortCut = 'Ctrl+E'\n      object Btn: TBitBtn\n      end",
+       "Test.form:19: Le composant Item ne peut contenir Btn"},
       // Found missing only once the form is built: the line of its object.
       {"Left = 4", "Glyph = 'absent.bmp'", "Test.form:10: Image introuvable : absent.bmp"},
       // Accepted and ignored, yet checked.
