@@ -3,14 +3,18 @@
 // settings from a stored form description (SetProperty) and raises named events
 // (BindEvent). Controls own one Qt widget each.
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QPointer>
 #include <QWidget>
 
+#include "Error.h"
 #include "FormLoader.h"
 
 namespace platform {
@@ -94,6 +98,17 @@ class TControl : public TComponent {
 [[noreturn]] void CannotContain(const TComponent& parent, const TComponent& child);
 // Throws EError("Valeur incorrecte pour la propriété NAME : VALUE").
 [[noreturn]] void BadValue(const std::string& property, const TValue& value);
+
+// The enumeration value that an identifier setting names among `names`; throws
+// EError("UNKNOWN : NAME") for any other identifier.
+template <class E>
+E IdentifierValue(const TValue& value, std::initializer_list<std::pair<std::string_view, E>> names,
+                  const char* unknown) {
+  const std::string& name = value.AsIdentifier();
+  for (const auto& [known, member] : names)
+    if (known == name) return member;
+  throw EError(std::string(unknown) + " : " + name);
+}
 
 // A setting a class accepts and ignores: its value must be an integer, or, when
 // `only` is given, that identifier.

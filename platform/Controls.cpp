@@ -89,18 +89,24 @@ QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {
   return nullptr;
 }
 
-TBevelCut BevelFromName(const std::string& name) {
-  if (name == "bvNone") return TBevelCut::bvNone;
-  if (name == "bvLowered") return TBevelCut::bvLowered;
-  if (name == "bvRaised") return TBevelCut::bvRaised;
-  throw EError("Biseau inconnu : " + name);
+TBevelCut BevelOf(const TValue& value) {
+  return IdentifierValue<TBevelCut>(
+      value, {{"bvNone", TBevelCut::bvNone}, {"bvLowered", TBevelCut::bvLowered}, {"bvRaised", TBevelCut::bvRaised}},
+      "Biseau inconnu");
 }
 
-TAlign AlignOf(const std::string& name) {
-  if (name == "alNone") return TAlign::alNone;
-  if (name == "alTop") return TAlign::alTop;
-  if (name == "alBottom") return TAlign::alBottom;
-  throw EError("Alignement inconnu : " + name);
+TAlign AlignOf(const TValue& value) {
+  return IdentifierValue<TAlign>(
+      value, {{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom}},
+      "Alignement inconnu");
+}
+
+TAlignment AlignmentOf(const TValue& value) {
+  return IdentifierValue<TAlignment>(value,
+                                     {{"taLeftJustify", TAlignment::taLeftJustify},
+                                      {"taCenter", TAlignment::taCenter},
+                                      {"taRightJustify", TAlignment::taRightJustify}},
+                                     "Alignement inconnu");
 }
 
 }  // namespace
@@ -127,20 +133,14 @@ void TPanel::SetProperty(const std::string& property, const TValue& value) {
   static const TPropertyTable<TPanel> table{{
       {"Caption", [](TPanel& p, const TValue& v) { p.SetCaption(v.AsString()); }},
       {"Align", [](TPanel& p, const TValue& v) {
-         TAlign align = AlignOf(v.AsIdentifier());
+         const TAlign align = AlignOf(v);
          if (p.Owner()) p.Owner()->SetControlAlign(&p, align);
        }},
-      {"BevelOuter", [](TPanel& p, const TValue& v) { p.panel_->outer = BevelFromName(v.AsIdentifier()); }},
-      {"BevelInner", [](TPanel& p, const TValue& v) { p.panel_->inner = BevelFromName(v.AsIdentifier()); }},
+      {"BevelOuter", [](TPanel& p, const TValue& v) { p.panel_->outer = BevelOf(v); }},
+      {"BevelInner", [](TPanel& p, const TValue& v) { p.panel_->inner = BevelOf(v); }},
       {"BevelWidth", [](TPanel& p, const TValue& v) { p.panel_->bevelWidth = v.AsInt(); }},
       {"BorderWidth", [](TPanel& p, const TValue& v) { p.panel_->borderWidth = v.AsInt(); }},
-      {"Alignment", [](TPanel& p, const TValue& v) {
-         const std::string& a = v.AsIdentifier();
-         if (a == "taLeftJustify") p.panel_->alignment = TAlignment::taLeftJustify;
-         else if (a == "taCenter") p.panel_->alignment = TAlignment::taCenter;
-         else if (a == "taRightJustify") p.panel_->alignment = TAlignment::taRightJustify;
-         else throw EError("Alignement inconnu : " + a);
-       }},
+      {"Alignment", [](TPanel& p, const TValue& v) { p.panel_->alignment = AlignmentOf(v); }},
   }};
   if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
 }
@@ -289,8 +289,10 @@ TGroupBox::TGroupBox(TForm* owner) : TControl(owner, new QGroupBox), box_(static
 std::string TGroupBox::Caption() const { return U(box_->title()); }
 
 void TGroupBox::SetProperty(const std::string& property, const TValue& value) {
-  if (property == "Caption") box_->setTitle(Q(value.AsString()));
-  else TControl::SetProperty(property, value);
+  static const TPropertyTable<TGroupBox> table{{
+      {"Caption", [](TGroupBox& g, const TValue& v) { g.box_->setTitle(Q(v.AsString())); }},
+  }};
+  if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
 }
 
 TCheckBox::TCheckBox(TForm* owner) : TControl(owner, new QCheckBox), check_(static_cast<QCheckBox*>(Widget())) {}
@@ -300,9 +302,11 @@ bool TCheckBox::Checked() const { return check_->isChecked(); }
 void TCheckBox::SetChecked(bool checked) { check_->setChecked(checked); }
 
 void TCheckBox::SetProperty(const std::string& property, const TValue& value) {
-  if (property == "Caption") check_->setText(Q(value.AsString()));
-  else if (property == "Checked") SetChecked(value.AsBool());
-  else TControl::SetProperty(property, value);
+  static const TPropertyTable<TCheckBox> table{{
+      {"Caption", [](TCheckBox& c, const TValue& v) { c.check_->setText(Q(v.AsString())); }},
+      {"Checked", [](TCheckBox& c, const TValue& v) { c.SetChecked(v.AsBool()); }},
+  }};
+  if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
 }
 
 }  // namespace platform

@@ -329,9 +329,11 @@ void TFindDialog::Report(TFindOption button, const TNotifyEvent& event) {
 }
 
 void TFindDialog::SetProperty(const std::string& property, const TValue& value) {
-  if (property == "FindText") SetFindText(BytesFromQ(Q(value.AsString())));
-  else if (property == "Options") SetOptions(OptionsFromValue(value));
-  else TComponent::SetProperty(property, value);
+  static const TPropertyTable<TFindDialog> table{{
+      {"FindText", [](TFindDialog& d, const TValue& v) { d.SetFindText(BytesFromQ(Q(v.AsString()))); }},
+      {"Options", [](TFindDialog& d, const TValue& v) { d.SetOptions(OptionsFromValue(v)); }},
+  }};
+  if (!table.Apply(*this, property, value)) TComponent::SetProperty(property, value);
 }
 
 void TFindDialog::BindEvent(const std::string& event, TNotifyEvent handler) {
@@ -347,8 +349,10 @@ void TReplaceDialog::SetReplaceText(std::string_view bytes) {
 }
 
 void TReplaceDialog::SetProperty(const std::string& property, const TValue& value) {
-  if (property == "ReplaceText") SetReplaceText(BytesFromQ(Q(value.AsString())));
-  else TFindDialog::SetProperty(property, value);
+  static const TPropertyTable<TReplaceDialog> table{{
+      {"ReplaceText", [](TReplaceDialog& d, const TValue& v) { d.SetReplaceText(BytesFromQ(Q(v.AsString()))); }},
+  }};
+  if (!table.Apply(*this, property, value)) TFindDialog::SetProperty(property, value);
 }
 
 void TReplaceDialog::BindEvent(const std::string& event, TNotifyEvent handler) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Component.h"
 #include "Error.h"
 #include "FormLoader.h"
 #include "QtText.h"
@@ -44,13 +45,15 @@ void ShowTextColor(QWidget& widget, std::uint32_t color,
 }
 
 bool TFont::SetProperty(const std::string& property, const TValue& value) {
-  if (property == "Font.Name") SetName(value.AsString());
-  else if (property == "Font.Height") SetHeight(value.AsInt());
-  else if (property == "Font.Color") SetColor(ColorFromIdentifier(value.AsIdentifier()));
-  else if (property == "Font.Style") {
-    if (value.kind != TValue::Kind::Set || !value.items.empty()) throw EError("Style vide attendu");
-  } else return false;
-  return true;
+  static const TPropertyTable<TFont> table{{
+      {"Font.Name", [](TFont& f, const TValue& v) { f.SetName(v.AsString()); }},
+      {"Font.Height", [](TFont& f, const TValue& v) { f.SetHeight(v.AsInt()); }},
+      {"Font.Color", [](TFont& f, const TValue& v) { f.SetColor(ColorFromIdentifier(v.AsIdentifier())); }},
+      {"Font.Style", [](TFont&, const TValue& v) {
+         if (v.kind != TValue::Kind::Set || !v.items.empty()) throw EError("Style vide attendu");
+       }},
+  }};
+  return table.Apply(*this, property, value);
 }
 
 void TFont::Assign(const TFont& source) {

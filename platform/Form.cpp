@@ -236,10 +236,9 @@ void TForm::SetProperty(const std::string& property, const TValue& value) {
           {"Left", [](TForm& f, const TValue& v) { f.window_->move(v.AsInt(), f.window_->y()); }},
           {"Top", [](TForm& f, const TValue& v) { f.window_->move(f.window_->x(), v.AsInt()); }},
           {"Position", [](TForm& f, const TValue& v) {
-             const std::string& p = v.AsIdentifier();
-             if (p == "poScreenCenter") f.position_ = TPosition::poScreenCenter;
-             else if (p == "poDesigned") f.position_ = TPosition::poDesigned;
-             else throw EError("Position inconnue : " + p);
+             f.position_ = IdentifierValue<TPosition>(
+                 v, {{"poScreenCenter", TPosition::poScreenCenter}, {"poDesigned", TPosition::poDesigned}},
+                 "Position inconnue");
            }},
           // Read before the window is made (LoadDescription); checked here.
           {"BorderStyle", [](TForm&, const TValue& v) {

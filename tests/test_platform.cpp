@@ -123,6 +123,11 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
       {"Left = 4", "Left = -3000000000", "Test.form:11: Nombre hors limites : -3000000000"},
       {"Left = 4", "NumGlyphs = 0", "Test.form:11: Nombre d'images incorrect : 0"},
       {"Left = 4", "NumGlyphs = 5", "Test.form:11: Nombre d'images incorrect : 5"},
+      // An enumeration's value that it does not have.
+      {"Align = alTop", "Align = alMiddle", "Test.form:7: Alignement inconnu : alMiddle"},
+      {"Height = 30", "Alignment = taMiddle", "Test.form:8: Alignement inconnu : taMiddle"},
+      {"Height = 30", "BevelOuter = bvDeep", "Test.form:8: Biseau inconnu : bvDeep"},
+      {"Caption = 'Essai'", "Position = poNowhere", "Test.form:2: Position inconnue : poNowhere"},
       // A component inside one that cannot hold it: a panel, a main menu, a menu item.
       {"object Btn: TBitBtn\n      Left = 4\n      OnClick = BtnClick\n    end", "object Item: TMenuItem\n    end",
        "Test.form:10: Le composant Pnl ne peut contenir Item"},
