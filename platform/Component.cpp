@@ -43,7 +43,7 @@ void CannotContain(const TComponent& parent, const TComponent& child) {
   throw EError("Le composant " + parent.Name() + " ne peut contenir " + child.Name());
 }
 
-void TComponent::AddChild(TComponent* child) { CannotContain(*this, *child); }
+void TComponent::AddChild(TComponent& child) { CannotContain(*this, child); }
 
 TControl::TControl(TForm* owner, QWidget* widget) : TComponent(owner), widget_(widget) {}
 
@@ -98,9 +98,9 @@ void TControl::SetProperty(const std::string& property, const TValue& value) {
   if (!table.Apply(*this, property, value)) TComponent::SetProperty(property, value);
 }
 
-void TControl::AddChild(TComponent* child) {
-  auto* control = dynamic_cast<TControl*>(child);
-  if (!control) CannotContain(*this, *child);
+void TControl::AddChild(TComponent& child) {
+  auto* control = dynamic_cast<TControl*>(&child);
+  if (!control) CannotContain(*this, child);
   control->Widget()->setParent(widget_);
   control->Widget()->show();
 }

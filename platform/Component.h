@@ -43,7 +43,7 @@ class TComponent {
   // unknown event.
   virtual void BindEvent(const std::string& event, TNotifyEvent handler);
   // Makes `child` a child of this component (controls inside panels, items in menus).
-  virtual void AddChild(TComponent* child);
+  virtual void AddChild(TComponent& child);
   // Called once every property of the description has been applied.
   virtual void Loaded() {}
 
@@ -82,7 +82,7 @@ class TControl : public TComponent {
   bool Focused() const;
 
   void SetProperty(const std::string& property, const TValue& value) override;
-  void AddChild(TComponent* child) override;
+  void AddChild(TComponent& child) override;
 
  protected:
   void SetWidget(QWidget* widget) { widget_ = widget; }

@@ -179,7 +179,7 @@ void TForm::Build(const TFormNode& node, TComponent* parent) {
     auto field = fields_.find(node.name);
     if (field == fields_.end()) throw EError("composant sans champ : " + node.name);
     field->second(component);
-    parent->AddChild(component);
+    parent->AddChild(*component);
   } catch (const EError& e) {
     throw EError(Where(node.line, e.what()));
   }
@@ -271,8 +271,8 @@ void TForm::BindEvent(const std::string& event, TNotifyEvent handler) {
   else TControl::BindEvent(event, std::move(handler));
 }
 
-void TForm::AddChild(TComponent* child) {
-  if (auto* control = dynamic_cast<TControl*>(child)) {
+void TForm::AddChild(TComponent& child) {
+  if (auto* control = dynamic_cast<TControl*>(&child)) {
     control->Widget()->setParent(client_);
     control->Widget()->show();
   }

@@ -58,7 +58,7 @@ class TForm : public TControl {
 
   void SetProperty(const std::string& property, const TValue& value) override;
   void BindEvent(const std::string& event, TNotifyEvent handler) override;
-  void AddChild(TComponent* child) override;
+  void AddChild(TComponent& child) override;
 
   // Places the controls aligned at the top or bottom of the client area.
   void AlignControls();

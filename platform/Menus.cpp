@@ -55,9 +55,9 @@ void TMenuItem::BindEvent(const std::string& event, TNotifyEvent handler) {
                    [this, handler = std::move(handler)] { handler(this); });
 }
 
-void TMenuItem::AddChild(TComponent* child) {
-  auto* item = dynamic_cast<TMenuItem*>(child);
-  if (!item) CannotContain(*this, *child);
+void TMenuItem::AddChild(TComponent& child) {
+  auto* item = dynamic_cast<TMenuItem*>(&child);
+  if (!item) CannotContain(*this, child);
   if (!menu_) {
     menu_ = new QMenu;
     action_->setMenu(menu_);
@@ -81,9 +81,9 @@ TMainMenu::~TMainMenu() {
   if (!bar_->parent()) delete bar_;
 }
 
-void TMainMenu::AddChild(TComponent* child) {
-  auto* item = dynamic_cast<TMenuItem*>(child);
-  if (!item) CannotContain(*this, *child);
+void TMainMenu::AddChild(TComponent& child) {
+  auto* item = dynamic_cast<TMenuItem*>(&child);
+  if (!item) CannotContain(*this, child);
   bar_->addAction(item->Action());
   items_.push_back(item);
 }

@@ -27,7 +27,7 @@ class TMenuItem : public TComponent {
 
   void SetProperty(const std::string& property, const TValue& value) override;
   void BindEvent(const std::string& event, TNotifyEvent handler) override;
-  void AddChild(TComponent* child) override;
+  void AddChild(TComponent& child) override;
 
   bool HasEnabledShortcut(const QKeySequence& sequence) const;
 
@@ -44,7 +44,7 @@ class TMainMenu : public TComponent {
 
   QMenuBar* MenuBar() const { return bar_; }
   const std::vector<TMenuItem*>& Items() const { return items_; }
-  void AddChild(TComponent* child) override;
+  void AddChild(TComponent& child) override;
   // True when an enabled item anywhere in the menu has this shortcut.
   bool HasEnabledShortcut(const QKeySequence& sequence) const;
 
