@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "Application.h"
+#include "FormClasses.h"
 #include "FormLoader.h"
 #include "Menus.h"
 #include "Modal.h"
@@ -24,6 +25,16 @@ std::string ReadFormResource(const std::string& path) {
   QFile file(Q(path));
   if (!file.open(QIODevice::ReadOnly)) throw EError("Ne peut lire la description " + path);
   return file.readAll().toStdString();
+}
+
+// The handler published as `name`, of kind E.
+template <class E>
+const E& Published(const std::map<std::string, THandler>& handlers, const std::string& name) {
+  auto found = handlers.find(name);
+  if (found == handlers.end()) throw EError("gestionnaire inconnu : " + name);
+  const E* handler = std::get_if<E>(&found->second);
+  if (!handler) throw EError("le gestionnaire " + name + " n'a pas la bonne forme");
+  return *handler;
 }
 
 // The line of the object named `name` in the description, else the root's.
@@ -188,42 +199,28 @@ void TForm::Build(const TFormNode& node, TComponent* parent) {
 }
 
 TNotifyEvent TForm::GuardedHandler(const std::string& name) {
-  auto found = handlers_.find(name);
-  if (found == handlers_.end()) throw EError("gestionnaire inconnu : " + name);
-  const TNotifyEvent* notify = std::get_if<TNotifyEvent>(&found->second);
-  if (!notify) throw EError("le gestionnaire " + name + " n'a pas la bonne forme");
-  TNotifyEvent handler = *notify;
+  TNotifyEvent handler = Published<TNotifyEvent>(handlers_, name);
   return [handler](TComponent* sender) { Application().Guard([&] { handler(sender); }); };
 }
 
 void TForm::ApplyProperties(const TFormNode& node, TComponent* component) {
   for (const TFormSetting& s : node.settings) {
     try {
-      bool isEvent = s.name.size() > 2 && s.name.compare(0, 2, "On") == 0 &&
-                     s.value.kind == TValue::Kind::Identifier;
-      if (!isEvent) {
-        component->SetProperty(s.name, s.value);
-        continue;
-      }
-      const std::string& handlerName = s.value.text;
-      if (component == this && (s.name == "OnCloseQuery" || s.name == "OnClose")) {
-        auto found = handlers_.find(handlerName);
-        if (found == handlers_.end()) throw EError("gestionnaire inconnu : " + handlerName);
-        if (s.name == "OnCloseQuery") {
-          auto* h = std::get_if<TCloseQueryEvent>(&found->second);
-          if (!h) throw EError("le gestionnaire " + handlerName + " n'a pas la bonne forme");
-          onCloseQuery_ = *h;
-        } else {
-          auto* h = std::get_if<TCloseEvent>(&found->second);
-          if (!h) throw EError("le gestionnaire " + handlerName + " n'a pas la bonne forme");
-          onClose_ = *h;
-        }
-        continue;
-      }
-      component->BindEvent(s.name, GuardedHandler(handlerName));
+      if (IsEventSetting(s)) BindHandler(s.name, s.value.text, component);
+      else component->SetProperty(s.name, s.value);
     } catch (const EError& e) {
       throw EError(Where(s.line, e.what()));
     }
+  }
+}
+
+void TForm::BindHandler(const std::string& event, const std::string& name, TComponent* component) {
+  // The form's close events run inside the guard of their caller (CloseQuery,
+  // QueryAndClose), which then knows the handler failed.
+  switch (component == this ? FormEventShape(event) : THandlerShape::Notify) {
+    case THandlerShape::CloseQuery: onCloseQuery_ = Published<TCloseQueryEvent>(handlers_, name); break;
+    case THandlerShape::Close: onClose_ = Published<TCloseEvent>(handlers_, name); break;
+    case THandlerShape::Notify: component->BindEvent(event, GuardedHandler(name)); break;
   }
 }
 

@@ -112,6 +112,8 @@ class TForm : public TControl {
   void CreateWindow(bool dialog);
   void Build(const TFormNode& node, TComponent* parent);
   void ApplyProperties(const TFormNode& node, TComponent* component);
+  // Binds `event` of `component` to the handler published as `name`.
+  void BindHandler(const std::string& event, const std::string& name, TComponent* component);
   TNotifyEvent GuardedHandler(const std::string& name);
   std::string Where(int line, const std::string& what) const;
   void Resized();

@@ -131,30 +131,10 @@ class Parser {
       v.text = QuotedString();
     } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
       v.kind = TValue::Kind::Integer;
-      size_t start = pos_++;
-      while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
-      std::string digits = text_.substr(start, pos_ - start);
-      if (digits == "-") Fail("nombre attendu");
-      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), v.number);
-      if (error != std::errc() || end != digits.data() + digits.size()) Fail("nombre hors limites : " + digits);
+      v.number = Number();
     } else if (c == '[') {
-      ++pos_;
       v.kind = TValue::Kind::Set;
-      SkipBlanks();
-      if (pos_ < text_.size() && text_[pos_] == ']') {
-        ++pos_;
-      } else {
-        for (;;) {
-          v.items.push_back(Identifier());
-          SkipBlanks();
-          if (pos_ < text_.size() && text_[pos_] == ',') {
-            ++pos_;
-            continue;
-          }
-          Expect(']');
-          break;
-        }
-      }
+      v.items = SetItems();
     } else {
       v.kind = TValue::Kind::Identifier;
       v.text = Identifier();
@@ -162,6 +142,39 @@ class Parser {
     SkipBlanks();
     if (pos_ < text_.size() && text_[pos_] != '\n') Fail("fin de ligne attendue");
     return v;
+  }
+
+  // An optional minus sign and digits, at a '-' or a digit.
+  long long Number() {
+    const size_t start = pos_++;
+    while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    const std::string digits = text_.substr(start, pos_ - start);
+    if (digits == "-") Fail("nombre attendu");
+    long long number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size()) Fail("nombre hors limites : " + digits);
+    return number;
+  }
+
+  // The identifiers of a set, at its '[': "[a, b]", or "[]".
+  std::vector<std::string> SetItems() {
+    ++pos_;
+    std::vector<std::string> items;
+    SkipBlanks();
+    if (pos_ < text_.size() && text_[pos_] == ']') {
+      ++pos_;
+      return items;
+    }
+    for (;;) {
+      items.push_back(Identifier());
+      SkipBlanks();
+      if (pos_ < text_.size() && text_[pos_] == ',') {
+        ++pos_;
+        continue;
+      }
+      Expect(']');
+      return items;
+    }
   }
 
   TFormNode ParseObject(int depth = 0) {

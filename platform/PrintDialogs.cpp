@@ -31,6 +31,22 @@ class TQtDialogsOnly {
   bool was_;
 };
 
+// Gives `window`'s title and the tabs in it the French text where Qt left `english`.
+void TranslateTitleAndTabs(QWidget& window, const QString& english, const QString& french) {
+  if (window.windowTitle() == english) window.setWindowTitle(french);
+  for (auto* tabs : window.findChildren<QTabWidget*>())
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == english) tabs->setTabText(i, french);
+}
+
+// Gives the group box or button called `name` the French text where Qt left `english`.
+void TranslateNamed(QWidget& window, const QString& name, const QString& english, const QString& french) {
+  if (auto* group = window.findChild<QGroupBox*>(name); group && group->title() == english)
+    group->setTitle(french);
+  if (auto* button = window.findChild<QAbstractButton*>(name); button && button->text() == english)
+    button->setText(french);
+}
+
 // Gives French texts to what Qt's French translation leaves in English in its
 // print dialog and the "Propriétés" window it opens: the two-sided printing
 // choices (found by name), that window's title and its tab of advanced options.
@@ -50,18 +66,8 @@ void TranslateQtTexts(QWidget& window) {
   for (const TText& t : kTexts) {
     const QString english = QString::fromLatin1(t.english);
     const QString french = QString::fromUtf8(t.french);
-    if (!t.name) {
-      if (window.windowTitle() == english) window.setWindowTitle(french);
-      for (auto* tabs : window.findChildren<QTabWidget*>())
-        for (int i = 0; i < tabs->count(); ++i)
-          if (tabs->tabText(i) == english) tabs->setTabText(i, french);
-      continue;
-    }
-    const QString name = QString::fromLatin1(t.name);
-    if (auto* group = window.findChild<QGroupBox*>(name); group && group->title() == english)
-      group->setTitle(french);
-    if (auto* button = window.findChild<QAbstractButton*>(name); button && button->text() == english)
-      button->setText(french);
+    if (t.name) TranslateNamed(window, QString::fromLatin1(t.name), english, french);
+    else TranslateTitleAndTabs(window, english, french);
   }
 }
 

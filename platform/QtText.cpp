@@ -34,6 +34,22 @@ bool IsLineBreak(char32_t c) {
   return c == u'\r' || c == u'\n' || c == 0x0085 || c == 0x2028 || c == 0x2029;
 }
 
+// Appends the character at p fitted as FitToCodePage says, p moved past it (and
+// past the LF of a CR LF break); false, appending nothing, at a NUL that ends
+// pasted text.
+bool AppendFitted(const QChar*& p, const QChar* end, TBreaks breaks, QString& out) {
+  const char32_t c = NextCodePoint(p, end);
+  if (breaks != TBreaks::Keep && IsLineBreak(c)) {
+    if (c == u'\r' && p < end && *p == u'\n') ++p;
+    out += breaks == TBreaks::AsSpace ? u' ' : u'\n';
+  } else if (breaks == TBreaks::AsNewline && c == 0) {
+    return false;
+  } else {
+    out += IsInCodePage(c) ? QChar(static_cast<char16_t>(c)) : QChar(u'?');
+  }
+  return true;
+}
+
 }  // namespace
 
 QString QFromBytes(std::string_view bytes) {
@@ -63,15 +79,7 @@ QString FitToCodePage(const QString& in, TBreaks breaks, int* cursor) {
   qsizetype newCursor = -1;
   for (const QChar* p = begin; p < end;) {
     if (caret && newCursor < 0 && p >= caret) newCursor = out.size();
-    char32_t c = NextCodePoint(p, end);
-    if (breaks != TBreaks::Keep && IsLineBreak(c)) {
-      if (c == u'\r' && p < end && *p == u'\n') ++p;
-      out += breaks == TBreaks::AsSpace ? u' ' : u'\n';
-    } else if (breaks == TBreaks::AsNewline && c == 0) {
-      break;
-    } else {
-      out += IsInCodePage(c) ? QChar(static_cast<char16_t>(c)) : QChar(u'?');
-    }
+    if (!AppendFitted(p, end, breaks, out)) break;
   }
   if (cursor) *cursor = static_cast<int>(newCursor < 0 ? out.size() : newCursor);
   return out;
