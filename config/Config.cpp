@@ -1,7 +1,5 @@
 #include "Config.h"
 
-#include "platform/Printer.h"
-
 using namespace platform;
 
 TFrmConfig* FrmConfig = nullptr;
