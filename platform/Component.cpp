@@ -30,7 +30,7 @@ bool IgnoreProperty(const std::vector<TIgnoredProperty>& ignored, const std::str
   return false;
 }
 
-TComponent::TComponent(TForm* owner) : owner_(owner) {}
+TComponent::TComponent(TOwnerForm* owner) : owner_(owner) {}
 TComponent::~TComponent() = default;
 
 void TComponent::SetProperty(const std::string& property, const TValue&) {
@@ -45,7 +45,7 @@ void CannotContain(const TComponent& parent, const TComponent& child) {
 
 void TComponent::AddChild(TComponent& child) { CannotContain(*this, child); }
 
-TControl::TControl(TForm* owner, QWidget* widget) : TComponent(owner), widget_(widget) {}
+TControl::TControl(TOwnerForm* owner, QWidget* widget) : TComponent(owner), widget_(widget) {}
 
 TControl::~TControl() { delete widget_.data(); }
 

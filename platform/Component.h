@@ -20,21 +20,21 @@
 namespace platform {
 
 class TComponent;
-class TForm;
+class TOwnerForm;
 
 // A handler of an event: receives the component that raised it.
 using TNotifyEvent = std::function<void(TComponent* sender)>;
 
 class TComponent {
  public:
-  explicit TComponent(TForm* owner);
+  explicit TComponent(TOwnerForm* owner);
   virtual ~TComponent();
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
 
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name) { name_ = name; }
-  TForm* Owner() const { return owner_; }
+  TOwnerForm* Owner() const { return owner_; }
 
   // Applies one setting of the stored description; throws EError on an
   // unknown property or a value of the wrong kind.
@@ -48,14 +48,14 @@ class TComponent {
   virtual void Loaded() {}
 
  private:
-  TForm* owner_;
+  TOwnerForm* owner_;
   std::string name_;
 };
 
 // A visual control: owns its Qt widget.
 class TControl : public TComponent {
  public:
-  TControl(TForm* owner, QWidget* widget);
+  TControl(TOwnerForm* owner, QWidget* widget);
   ~TControl() override;
 
   QWidget* Widget() const { return widget_; }
@@ -89,6 +89,19 @@ class TControl : public TComponent {
 
  private:
   QPointer<QWidget> widget_;
+};
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// The form that owns components, as they see it; TForm, a layer above them, is
+// one.
+class TOwnerForm : public TControl {
+ public:
+  using TControl::TControl;
+  // Registers an aligned control (called by controls whose Align is set).
+  virtual void SetControlAlign(TControl* control, TAlign align) = 0;
+  // Sets the modal result, which closes a modally shown form.
+  virtual void SetModalResult(int result) = 0;
 };
 
 // Throws EError("Propriété inconnue : NAME") for a property no class knows.

@@ -15,7 +15,6 @@
 #include <QPushButton>
 
 #include "Error.h"
-#include "Form.h"
 #include "QtText.h"
 
 namespace platform {
@@ -111,7 +110,7 @@ TAlignment AlignmentOf(const TValue& value) {
 
 }  // namespace
 
-TPanel::TPanel(TForm* owner) : TControl(owner, new PanelWidget), panel_(static_cast<PanelWidget*>(Widget())) {
+TPanel::TPanel(TOwnerForm* owner) : TControl(owner, new PanelWidget), panel_(static_cast<PanelWidget*>(Widget())) {
   static const bool installed = (QAccessible::installFactory(PanelAccessibleFactory), true);
   (void)installed;
 }
@@ -226,7 +225,7 @@ class GlyphButton : public QPushButton {
 
 }  // namespace
 
-TBitBtn::TBitBtn(TForm* owner) : TControl(owner, new GlyphButton) {
+TBitBtn::TBitBtn(TOwnerForm* owner) : TControl(owner, new GlyphButton) {
   QObject::connect(Button(), &QPushButton::clicked, Button(), [this] { Click(); });
 }
 
@@ -284,7 +283,7 @@ void TBitBtn::LoadGlyph() {
   static_cast<GlyphButton*>(Button())->SetGlyph(SplitGlyph(glyph_, numGlyphs_));
 }
 
-TGroupBox::TGroupBox(TForm* owner) : TControl(owner, new QGroupBox), box_(static_cast<QGroupBox*>(Widget())) {}
+TGroupBox::TGroupBox(TOwnerForm* owner) : TControl(owner, new QGroupBox), box_(static_cast<QGroupBox*>(Widget())) {}
 
 std::string TGroupBox::Caption() const { return U(box_->title()); }
 
@@ -295,7 +294,7 @@ void TGroupBox::SetProperty(const std::string& property, const TValue& value) {
   if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
 }
 
-TCheckBox::TCheckBox(TForm* owner) : TControl(owner, new QCheckBox), check_(static_cast<QCheckBox*>(Widget())) {}
+TCheckBox::TCheckBox(TOwnerForm* owner) : TControl(owner, new QCheckBox), check_(static_cast<QCheckBox*>(Widget())) {}
 
 std::string TCheckBox::Caption() const { return U(check_->text()); }
 bool TCheckBox::Checked() const { return check_->isChecked(); }

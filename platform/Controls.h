@@ -20,7 +20,7 @@ class PanelWidget;
 
 class TPanel : public TControl {
  public:
-  explicit TPanel(TForm* owner);
+  explicit TPanel(TOwnerForm* owner);
 
   std::string Caption() const;
   void SetCaption(const std::string& caption);
@@ -40,7 +40,7 @@ class TPanel : public TControl {
 // dark outline gets a light halo, drawn again whenever the button's colours change.
 class TBitBtn : public TControl {
  public:
-  explicit TBitBtn(TForm* owner);
+  explicit TBitBtn(TOwnerForm* owner);
 
   QPushButton* Button() const;
   std::string Caption() const;
@@ -65,7 +65,7 @@ class TBitBtn : public TControl {
 
 class TGroupBox : public TControl {
  public:
-  explicit TGroupBox(TForm* owner);
+  explicit TGroupBox(TOwnerForm* owner);
   std::string Caption() const;
   void SetProperty(const std::string& property, const TValue& value) override;
 
@@ -75,7 +75,7 @@ class TGroupBox : public TControl {
 
 class TCheckBox : public TControl {
  public:
-  explicit TCheckBox(TForm* owner);
+  explicit TCheckBox(TOwnerForm* owner);
   std::string Caption() const;
   bool Checked() const;
   void SetChecked(bool checked);

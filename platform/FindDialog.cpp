@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "Error.h"
-#include "Form.h"
 #include "QtText.h"
 
 namespace platform {
@@ -167,9 +166,9 @@ struct TFindDialog::TWidgets {
   }
 };
 
-TFindDialog::TFindDialog(TForm* owner) : TFindDialog(owner, false) {}
+TFindDialog::TFindDialog(TOwnerForm* owner) : TFindDialog(owner, false) {}
 
-TFindDialog::TFindDialog(TForm* owner, bool withReplace)
+TFindDialog::TFindDialog(TOwnerForm* owner, bool withReplace)
     : TComponent(owner), ui_(std::make_unique<TWidgets>()) {
   // A child window of the owner's window: it stays in front of it and never
   // blocks it.
@@ -341,7 +340,7 @@ void TFindDialog::BindEvent(const std::string& event, TNotifyEvent handler) {
   else TComponent::BindEvent(event, std::move(handler));
 }
 
-TReplaceDialog::TReplaceDialog(TForm* owner) : TFindDialog(owner, true) {}
+TReplaceDialog::TReplaceDialog(TOwnerForm* owner) : TFindDialog(owner, true) {}
 
 void TReplaceDialog::SetReplaceText(std::string_view bytes) {
   replaceText_ = CutText(bytes);

@@ -25,7 +25,7 @@ class TFindDialog : public TComponent {
   // The longest find or replace text, in characters.
   static constexpr int kMaxTextLength = 255;
 
-  explicit TFindDialog(TForm* owner);
+  explicit TFindDialog(TOwnerForm* owner);
   ~TFindDialog() override;
 
   // The text to look for (Windows-1252 bytes) as last reported or set.
@@ -59,7 +59,7 @@ class TFindDialog : public TComponent {
 
  protected:
   struct TWidgets;
-  TFindDialog(TForm* owner, bool withReplace);
+  TFindDialog(TOwnerForm* owner, bool withReplace);
 
   // Stores the edit texts and the controls' state, `button` being the one member
   // of frFindNext, frReplace and frReplaceAll that is set; then raises `event`.
@@ -77,7 +77,7 @@ class TFindDialog : public TComponent {
 
 class TReplaceDialog : public TFindDialog {
  public:
-  explicit TReplaceDialog(TForm* owner);
+  explicit TReplaceDialog(TOwnerForm* owner);
 
   // The replacement text (Windows-1252 bytes) as last reported or set.
   const std::string& ReplaceText() const { return replaceText_; }

@@ -25,7 +25,7 @@
 
 namespace platform {
 
-TFontDialog::TFontDialog(TForm* owner) : TComponent(owner) {
+TFontDialog::TFontDialog(TOwnerForm* owner) : TComponent(owner) {
   font_.SetName("System");
   font_.SetHeight(-13);
 }

@@ -11,7 +11,7 @@ namespace platform {
 
 class TFontDialog : public TComponent {
  public:
-  explicit TFontDialog(TForm* owner);
+  explicit TFontDialog(TOwnerForm* owner);
 
   // The working font: filled in before a run, holds the choice after a confirmed run.
   TFont& Font() { return font_; }

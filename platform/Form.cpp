@@ -113,7 +113,7 @@ class DialogWindow : public QDialog {
 }  // namespace
 
 TForm::TForm(std::string className, std::string resource)
-    : TControl(nullptr, nullptr), className_(std::move(className)), resource_(std::move(resource)) {}
+    : TOwnerForm(nullptr, nullptr), className_(std::move(className)), resource_(std::move(resource)) {}
 
 TForm::~TForm() {
   // Controls first (their widgets live in the window), last created first.

@@ -26,8 +26,6 @@ struct TFormNode;
 // What happens to a window once its close was accepted.
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
-enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
-
 enum class TPosition { poDesigned, poScreenCenter };
 
 // The handler kinds a form description can bind.
@@ -35,7 +33,7 @@ using TCloseQueryEvent = std::function<void(TComponent* sender, bool& canClose)>
 using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
 using THandler = std::variant<TNotifyEvent, TCloseQueryEvent, TCloseEvent>;
 
-class TForm : public TControl {
+class TForm : public TOwnerForm {
  public:
   ~TForm() override;
 
@@ -49,8 +47,7 @@ class TForm : public TControl {
   void Show();
   // Shows the form modally; returns its modal result (see TModalResult).
   int ShowModal();
-  // Sets the modal result, which closes a modally shown form.
-  void SetModalResult(int result);
+  void SetModalResult(int result) override;
   int ModalResult() const { return modalResult_; }
   // Asks the form to close: close query, then close action.
   void Close();
@@ -62,8 +59,7 @@ class TForm : public TControl {
 
   // Places the controls aligned at the top or bottom of the client area.
   void AlignControls();
-  // Registers an aligned control (called by controls whose Align is set).
-  void SetControlAlign(TControl* control, TAlign align);
+  void SetControlAlign(TControl* control, TAlign align) override;
 
   TComponent* FindComponent(const std::string& name) const;
 

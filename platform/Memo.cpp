@@ -221,7 +221,7 @@ namespace {
 QWidget* NewEditor() { return new MemoEditor; }
 }  // namespace
 
-TMemo::TMemo(TForm* owner)
+TMemo::TMemo(TOwnerForm* owner)
     : TControl(owner, NewEditor()), font_(std::make_unique<TFont>()),
       state_(std::make_unique<State>()) {
   editor_ = static_cast<MemoEditor*>(Widget());

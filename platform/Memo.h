@@ -51,7 +51,7 @@ class TMemoUpdate {
 
 class TMemo : public TControl {
  public:
-  explicit TMemo(TForm* owner);
+  explicit TMemo(TOwnerForm* owner);
   ~TMemo() override;
 
   // The whole text: bytes without NUL, line breaks CR LF.

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-TMenuItem::TMenuItem(TForm* owner) : TComponent(owner), action_(new QAction) {
+TMenuItem::TMenuItem(TOwnerForm* owner) : TComponent(owner), action_(new QAction) {
   action_->setShortcutContext(Qt::WindowShortcut);
 }
 
@@ -74,7 +74,7 @@ bool TMenuItem::HasEnabledShortcut(const QKeySequence& sequence) const {
   return false;
 }
 
-TMainMenu::TMainMenu(TForm* owner) : TComponent(owner), bar_(new QMenuBar) {}
+TMainMenu::TMainMenu(TOwnerForm* owner) : TComponent(owner), bar_(new QMenuBar) {}
 
 TMainMenu::~TMainMenu() {
   // The window owns the bar once it is set; a bar never set is ours to delete.

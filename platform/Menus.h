@@ -13,7 +13,7 @@ namespace platform {
 
 class TMenuItem : public TComponent {
  public:
-  explicit TMenuItem(TForm* owner);
+  explicit TMenuItem(TOwnerForm* owner);
   ~TMenuItem() override;
 
   QAction* Action() const { return action_; }
@@ -39,7 +39,7 @@ class TMenuItem : public TComponent {
 
 class TMainMenu : public TComponent {
  public:
-  explicit TMainMenu(TForm* owner);
+  explicit TMainMenu(TOwnerForm* owner);
   ~TMainMenu() override;
 
   QMenuBar* MenuBar() const { return bar_; }

@@ -148,7 +148,7 @@ bool RunOnCopy(QPrintDialog& dialog, QPrinter& copy) {
 }
 }  // namespace
 
-TPrintDialog::TPrintDialog(TForm* owner) : TComponent(owner) {}
+TPrintDialog::TPrintDialog(TOwnerForm* owner) : TComponent(owner) {}
 
 bool TPrintDialog::Execute() {
   QPrinter copy(QPrinter::HighResolution);
@@ -168,7 +168,7 @@ bool TPrintDialog::Execute() {
   return true;
 }
 
-TPrinterSetupDialog::TPrinterSetupDialog(TForm* owner) : TComponent(owner) {}
+TPrinterSetupDialog::TPrinterSetupDialog(TOwnerForm* owner) : TComponent(owner) {}
 
 bool TPrinterSetupDialog::Execute() {
   QPrinter copy(QPrinter::HighResolution);

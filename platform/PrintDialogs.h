@@ -10,7 +10,7 @@ namespace platform {
 // range offered; printing to a PDF file is one of the printers.
 class TPrintDialog : public TComponent {
  public:
-  explicit TPrintDialog(TForm* owner);
+  explicit TPrintDialog(TOwnerForm* owner);
 
   // Runs the dialog on the selected printer; true when confirmed, the printer
   // chosen then being the selected printer. Throws EError("Impression en cours"),
@@ -27,7 +27,7 @@ class TPrintDialog : public TComponent {
 // Chooses the printer and its settings (paper, orientation...) without printing.
 class TPrinterSetupDialog : public TComponent {
  public:
-  explicit TPrinterSetupDialog(TForm* owner);
+  explicit TPrinterSetupDialog(TOwnerForm* owner);
 
   // Runs the dialog on the selected printer; true when confirmed, the printer
   // chosen then being the selected printer. Throws EError("Impression en cours"),

@@ -17,12 +17,12 @@ namespace platform {
 namespace {
 
 template <class T>
-std::unique_ptr<TComponent> Make(TForm* owner) {
+std::unique_ptr<TComponent> Make(TOwnerForm* owner) {
   return std::make_unique<T>(owner);
 }
 
-const std::map<std::string, std::unique_ptr<TComponent> (*)(TForm*)>& Classes() {
-  static const std::map<std::string, std::unique_ptr<TComponent> (*)(TForm*)> classes = {
+const std::map<std::string, std::unique_ptr<TComponent> (*)(TOwnerForm*)>& Classes() {
+  static const std::map<std::string, std::unique_ptr<TComponent> (*)(TOwnerForm*)> classes = {
 #define SCRIVORA_FACTORY(name, header) {#name, &Make<name>},
       SCRIVORA_FORM_CLASSES(SCRIVORA_FACTORY)
 #undef SCRIVORA_FACTORY
@@ -32,7 +32,7 @@ const std::map<std::string, std::unique_ptr<TComponent> (*)(TForm*)>& Classes() 
 
 }  // namespace
 
-std::unique_ptr<TComponent> CreateComponent(const std::string& className, TForm* owner) {
+std::unique_ptr<TComponent> CreateComponent(const std::string& className, TOwnerForm* owner) {
   auto found = Classes().find(className);
   if (found == Classes().end()) throw EError("Classe inconnue : " + className);
   return found->second(owner);

@@ -6,9 +6,9 @@
 namespace platform {
 
 class TComponent;
-class TForm;
+class TOwnerForm;
 
 // Throws EError for a class the platform does not know.
-std::unique_ptr<TComponent> CreateComponent(const std::string& className, TForm* owner);
+std::unique_ptr<TComponent> CreateComponent(const std::string& className, TOwnerForm* owner);
 
 }  // namespace platform
