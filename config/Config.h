@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "config/ConfigForm.h"
-#include "platform/Font.h"
+#include "platform/widgets/Font.h"
 
 // A font setting: refers to a font object it does not own (at start the
 // editor's own font) until a font is chosen for it, then to a font object of

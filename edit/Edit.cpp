@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "config/Config.h"
-#include "platform/Application.h"
-#include "platform/CodePage.h"
-#include "platform/Printer.h"
-#include "platform/QtText.h"
+#include "platform/forms/Application.h"
+#include "platform/core/CodePage.h"
+#include "platform/printer/Printer.h"
+#include "platform/widgets/QtText.h"
 #include "print/PrintText.h"
 #include "search/FindInMemo.h"
 #include "textfile/TextFile.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 
-#include "platform/Error.h"
-#include "platform/Memo.h"
+#include "platform/core/Error.h"
+#include "platform/widgets/Memo.h"
 #include "search/FindInBuffer.h"
 
 bool FindInMemo(platform::TMemo& memo, std::string_view searchString, TFindOptions options) {

@@ -15,17 +15,17 @@
 
 #include <fstream>
 
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Dialogs.h"
-#include "platform/Font.h"
-#include "platform/Form.h"
-#include "platform/FontDialog.h"
-#include "platform/FormLoader.h"
-#include "platform/Memo.h"
-#include "platform/Menus.h"
-#include "platform/Modal.h"
-#include "platform/QtText.h"
+#include "platform/forms/Application.h"
+#include "platform/widgets/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/widgets/Font.h"
+#include "platform/forms/Form.h"
+#include "platform/dialogs/FontDialog.h"
+#include "platform/core/FormLoader.h"
+#include "platform/widgets/Memo.h"
+#include "platform/widgets/Menus.h"
+#include "platform/dialogs/Modal.h"
+#include "platform/widgets/QtText.h"
 
 using namespace platform;
 
