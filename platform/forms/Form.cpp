@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
+// The application and the forms use each other: it owns them, their handlers run in its guard.
 #include "platform/forms/Application.h"
 #include "platform/core/FormClasses.h"
 #include "platform/core/FormLoader.h"
