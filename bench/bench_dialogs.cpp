@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
+#include "platform/forms/Application.h"
+#include "platform/dialogs/Dialogs.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Memo.h"
+#include "platform/widgets/Memo.h"
 
 namespace {
 

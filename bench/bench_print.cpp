@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Font.h"
-#include "platform/Printer.h"
+#include "platform/widgets/Font.h"
+#include "platform/printer/Printer.h"
 #include "print/PrintText.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "config/Config.h"
 #include "edit/Edit.h"
-#include "platform/Application.h"
+#include "platform/forms/Application.h"
 #include "search/FindInBuffer.h"
 #include "search/FindInMemo.h"
 

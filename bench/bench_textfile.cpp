@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/Memo.h"
+#include "platform/widgets/Memo.h"
 #include "textfile/FileAccess.h"
 #include "textfile/TextConvert.h"
 #include "textfile/TextFile.h"

@@ -10,7 +10,7 @@
 
 #include "config/Config.h"
 #include "edit/Edit.h"
-#include "platform/Application.h"
+#include "platform/forms/Application.h"
 
 static void BM_CreateAndShowMainWindow(benchmark::State& state) {
   platform::TApplication::Initialize();

@@ -1,7 +1,5 @@
 #include "Config.h"
 
-#include "platform/Printer.h"
-
 using namespace platform;
 
 TFrmConfig* FrmConfig = nullptr;
@@ -20,20 +18,7 @@ void TFontSetting::Choose(const TFont& chosen) {
   owned_ = std::move(own);
 }
 
-TFrmConfig::TFrmConfig() : TForm("TFrmConfig", ":/forms/Config.form") {
-  Field("CmdOk", CmdOk);
-  Field("CmdAnnuler", CmdAnnuler);
-  Field("GrpImprime", GrpImprime);
-  Field("CmdSetup", CmdSetup);
-  Field("CmdPFont", CmdPFont);
-  Field("GrpEdit", GrpEdit);
-  Field("CmdEFont", CmdEFont);
-  Field("ChkBulles", ChkBulles);
-  Field("PrintSetup", PrintSetup);
-  Field("FontDialog", FontDialog);
-  Handler("CmdSetupClick", &TFrmConfig::CmdSetupClick);
-  Handler("CmdEFontClick", &TFrmConfig::CmdEFontClick);
-  Handler("CmdPFontClick", &TFrmConfig::CmdPFontClick);
+TFrmConfig::TFrmConfig() {
   LoadDescription();
 }
 

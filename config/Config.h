@@ -2,11 +2,8 @@
 // The configuration dialog: the editor font, the printer font and the printer.
 #include <memory>
 
-#include "platform/Controls.h"
-#include "platform/Font.h"
-#include "platform/FontDialog.h"
-#include "platform/Form.h"
-#include "platform/PrintDialogs.h"
+#include "config/ConfigForm.h"
+#include "platform/widgets/Font.h"
 
 // A font setting: refers to a font object it does not own (at start the
 // editor's own font) until a font is chosen for it, then to a font object of
@@ -27,21 +24,11 @@ class TFontSetting {
   std::unique_ptr<platform::TFont> owned_;
 };
 
-class TFrmConfig : public platform::TForm {
+// Its controls are the members of TFrmConfigBase, compiled from Config.form.
+class TFrmConfig : public TFrmConfigBase<TFrmConfig> {
  public:
   TFrmConfig();
   ~TFrmConfig() override;
-
-  platform::TBitBtn* CmdOk = nullptr;
-  platform::TBitBtn* CmdAnnuler = nullptr;
-  platform::TGroupBox* GrpImprime = nullptr;
-  platform::TBitBtn* CmdSetup = nullptr;
-  platform::TBitBtn* CmdPFont = nullptr;
-  platform::TGroupBox* GrpEdit = nullptr;
-  platform::TBitBtn* CmdEFont = nullptr;
-  platform::TCheckBox* ChkBulles = nullptr;
-  platform::TPrinterSetupDialog* PrintSetup = nullptr;
-  platform::TFontDialog* FontDialog = nullptr;
 
   void CmdSetupClick(platform::TComponent* Sender);
   void CmdEFontClick(platform::TComponent* Sender);

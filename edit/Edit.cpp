@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "config/Config.h"
-#include "platform/Application.h"
-#include "platform/CodePage.h"
-#include "platform/Printer.h"
+#include "platform/forms/Application.h"
+#include "platform/core/CodePage.h"
+#include "platform/printer/Printer.h"
+#include "platform/widgets/QtText.h"
 #include "print/PrintText.h"
 #include "search/FindInMemo.h"
 #include "textfile/TextConvert.h"
@@ -120,71 +121,7 @@ void TellOfLeftoverCopies(const std::string& path) {
 }
 }  // namespace
 
-TFrmEdit::TFrmEdit() : TForm("TFrmEdit", ":/forms/Edit.form") {
-  Field("MmoEdit", MmoEdit);
-  Field("PnlOutils", PnlOutils);
-  Field("PnlEtat", PnlEtat);
-  Field("CmdQuitter", CmdQuitter);
-  Field("CmdOuvrir", CmdOuvrir);
-  Field("OpenDialog", OpenDialog);
-  Field("CmdSauver", CmdSauver);
-  Field("SaveDialog", SaveDialog);
-  Field("CmdNouveau", CmdNouveau);
-  Field("PnlLignes", PnlLignes);
-  Field("MnuEdit", MnuEdit);
-  Field("MnuFichier", MnuFichier);
-  Field("MnuNouveau", MnuNouveau);
-  Field("MnuOuvrir", MnuOuvrir);
-  Field("MnuEnregistrer", MnuEnregistrer);
-  Field("MnuEnregSous", MnuEnregSous);
-  Field("Sep0", Sep0);
-  Field("MnuQuitter", MnuQuitter);
-  Field("MnuEdition", MnuEdition);
-  Field("MnuCouper", MnuCouper);
-  Field("MnuCopier", MnuCopier);
-  Field("MnuColler", MnuColler);
-  Field("CmdCouper", CmdCouper);
-  Field("CmdCopier", CmdCopier);
-  Field("CmdColler", CmdColler);
-  Field("mnuImprime", mnuImprime);
-  Field("MnuConfig", MnuConfig);
-  Field("Sep1", Sep1);
-  Field("CmdConfig", CmdConfig);
-  Field("CmdImprime", CmdImprime);
-  Field("CmdCherche", CmdCherche);
-  Field("CmdRemplace", CmdRemplace);
-  Field("MnuChercher", MnuChercher);
-  Field("MnuCherche", MnuCherche);
-  Field("MnuRemplace", MnuRemplace);
-  Field("MnuSuivant", MnuSuivant);
-  Field("CmdSuivant", CmdSuivant);
-  Field("FindDialog", FindDialog);
-  Field("ReplaceDialog", ReplaceDialog);
-  Field("CmdAbout", CmdAbout);
-  Field("PrintDialog", PrintDialog);
-
-  Handler("FormCreate", &TFrmEdit::FormCreate);
-  Handler("FormResize", &TFrmEdit::FormResize);
-  Handler("CmdQuitterClick", &TFrmEdit::CmdQuitterClick);
-  Handler("FormClose", &TFrmEdit::FormClose);
-  Handler("CmdOuvrirClick", &TFrmEdit::CmdOuvrirClick);
-  Handler("MmoEditChange", &TFrmEdit::MmoEditChange);
-  Handler("FormCloseQuery", &TFrmEdit::FormCloseQuery);
-  Handler("CmdNouveauClick", &TFrmEdit::CmdNouveauClick);
-  Handler("CmdSauverClick", &TFrmEdit::CmdSauverClick);
-  Handler("MnuEnregSousClick", &TFrmEdit::MnuEnregSousClick);
-  Handler("CmdCouperClick", &TFrmEdit::CmdCouperClick);
-  Handler("CmdCopierClick", &TFrmEdit::CmdCopierClick);
-  Handler("CmdCollerClick", &TFrmEdit::CmdCollerClick);
-  Handler("CmdConfigClick", &TFrmEdit::CmdConfigClick);
-  Handler("CmdImprimeClick", &TFrmEdit::CmdImprimeClick);
-  Handler("CmdAboutClick", &TFrmEdit::CmdAboutClick);
-  Handler("CmdChercheClick", &TFrmEdit::CmdChercheClick);
-  Handler("CmdRemplaceClick", &TFrmEdit::CmdRemplaceClick);
-  Handler("CmdSuivantClick", &TFrmEdit::CmdSuivantClick);
-  Handler("Find", &TFrmEdit::Find);
-  Handler("Replace", &TFrmEdit::Replace);
-
+TFrmEdit::TFrmEdit() {
   // A new main window starts with an unmodified document; constructing the
   // editor raises no change event.
   DocModified = false;
@@ -354,7 +291,7 @@ void TFrmEdit::CmdCollerClick(TComponent*) {
 
 std::string AboutText() {
   return "   Scrivora v1.001   \r"
-         "      \xC2\xA9 2026 L'\xC3\xA9quipe Scrivora\r"
+         "      © 2026 L'équipe Scrivora\r"
          "        Logiciel libre sous licence MIT";
 }
 
@@ -386,8 +323,8 @@ void TFrmEdit::CmdRemplaceClick(TComponent*) { ReplaceDialog->Execute(); }
 void TFrmEdit::CmdSuivantClick(TComponent*) { Find(FindDialog); }
 
 std::string NotFoundMessage(const std::string& findText) {
-  // Bytes of the code page, like the find text itself: é is 0xE9.
-  std::string message = "La chaine \"" + findText + "\" n'\xE9xiste pas.";
+  // Bytes of the code page, like the find text itself, so that the cut counts characters.
+  std::string message = "La chaine \"" + findText + BytesFromQ(Q("\" n'éxiste pas."));
   if (message.size() > 255) message.resize(255);
   return message;
 }

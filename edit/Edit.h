@@ -3,13 +3,7 @@
 // every command of the program as one of its handlers.
 #include <string>
 
-#include "platform/Controls.h"
-#include "platform/Dialogs.h"
-#include "platform/FindDialog.h"
-#include "platform/Form.h"
-#include "platform/Memo.h"
-#include "platform/Menus.h"
-#include "platform/PrintDialogs.h"
+#include "edit/EditForm.h"
 
 using platform::TBitBtn;
 using platform::TCloseAction;
@@ -24,52 +18,11 @@ using platform::TPrintDialog;
 using platform::TReplaceDialog;
 using platform::TSaveDialog;
 
-class TFrmEdit : public platform::TForm {
+// Its controls are the members of TFrmEditBase, compiled from Edit.form.
+class TFrmEdit : public TFrmEditBase<TFrmEdit> {
  public:
   TFrmEdit();
   ~TFrmEdit() override;
-
-  TMemo* MmoEdit = nullptr;
-  TPanel* PnlOutils = nullptr;
-  TPanel* PnlEtat = nullptr;
-  TBitBtn* CmdQuitter = nullptr;
-  TBitBtn* CmdOuvrir = nullptr;
-  TOpenDialog* OpenDialog = nullptr;
-  TBitBtn* CmdSauver = nullptr;
-  TSaveDialog* SaveDialog = nullptr;
-  TBitBtn* CmdNouveau = nullptr;
-  TPanel* PnlLignes = nullptr;
-  TMainMenu* MnuEdit = nullptr;
-  TMenuItem* MnuFichier = nullptr;
-  TMenuItem* MnuNouveau = nullptr;
-  TMenuItem* MnuOuvrir = nullptr;
-  TMenuItem* MnuEnregistrer = nullptr;
-  TMenuItem* MnuEnregSous = nullptr;
-  TMenuItem* Sep0 = nullptr;
-  TMenuItem* MnuQuitter = nullptr;
-  TMenuItem* MnuEdition = nullptr;
-  TMenuItem* MnuCouper = nullptr;
-  TMenuItem* MnuCopier = nullptr;
-  TMenuItem* MnuColler = nullptr;
-  TBitBtn* CmdCouper = nullptr;
-  TBitBtn* CmdCopier = nullptr;
-  TBitBtn* CmdColler = nullptr;
-  TMenuItem* mnuImprime = nullptr;
-  TMenuItem* MnuConfig = nullptr;
-  TMenuItem* Sep1 = nullptr;
-  TBitBtn* CmdConfig = nullptr;
-  TBitBtn* CmdImprime = nullptr;
-  TBitBtn* CmdCherche = nullptr;
-  TBitBtn* CmdRemplace = nullptr;
-  TMenuItem* MnuChercher = nullptr;
-  TMenuItem* MnuCherche = nullptr;
-  TMenuItem* MnuRemplace = nullptr;
-  TMenuItem* MnuSuivant = nullptr;
-  TBitBtn* CmdSuivant = nullptr;
-  TFindDialog* FindDialog = nullptr;
-  TReplaceDialog* ReplaceDialog = nullptr;
-  TBitBtn* CmdAbout = nullptr;
-  TPrintDialog* PrintDialog = nullptr;
 
   void FormCreate(TComponent* Sender);
   void FormResize(TComponent* Sender);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/CodePage.h"
+#include "platform/core/CodePage.h"
 #include "search/FindInBuffer.h"
 #include "search/WordBreakChars.h"
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Error.h"
-#include "platform/FormLoader.h"
+#include "platform/core/Error.h"
+#include "platform/core/FormLoader.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/LineBreaks.h"
+#include "platform/core/LineBreaks.h"
 #include "search/FindInBuffer.h"
 #include "search/ReplaceAll.h"
 

@@ -1,6 +1,6 @@
 // Program entry: Qt, then the program's run.
 #include "StartUp.h"
-#include "platform/QtStart.h"
+#include "platform/forms/QtStart.h"
 
 int main(int argc, char** argv) {
   // No command-line arguments are read: Qt is handed the program's name alone.

@@ -5,7 +5,7 @@
 
 #include "config/Config.h"
 #include "edit/Edit.h"
-#include "platform/Application.h"
+#include "platform/forms/Application.h"
 
 int RunScrivora() {
   QApplication::setDesktopFileName("scrivora");

@@ -69,38 +69,41 @@ TPrinterTextChannel::TFit TPrinterTextChannel::LongestFit(std::string_view run, 
   const std::size_t n = run.size();
   const double average = surface_.AverageCharWidth();
   const double predicted = average > 0 ? std::floor(room / average) : static_cast<double>(n);
-  std::size_t probe = predicted < 1 ? 1 : predicted >= static_cast<double>(n) ? n
-                                                                               : static_cast<std::size_t>(predicted);
-  TFit fits{0, 0};
-  std::size_t tooLong = 0;
-  double width = surface_.TextWidth(run.substr(0, probe));
-  if (width <= room) {
+  const std::size_t probe = predicted < 1 ? 1 : predicted >= static_cast<double>(n) ? n
+                                                                                     : static_cast<std::size_t>(predicted);
+  const double width = surface_.TextWidth(run.substr(0, probe));
+  const TBracket bracket = width <= room ? Widen(run, room, {probe, width}) : Narrow(run, room, probe);
+  if (bracket.fits.length == n) return bracket.fits;
+  return Bisect(run, room, bracket);
+}
+
+TPrinterTextChannel::TBracket TPrinterTextChannel::Widen(std::string_view run, double room, TFit fits) {
+  const std::size_t n = run.size();
+  while (fits.length < n) {
+    const std::size_t probe = fits.length > n / 2 ? n : fits.length * 2;
+    const double width = surface_.TextWidth(run.substr(0, probe));
+    if (width > room) return {fits, probe};
     fits = {probe, width};
-    while (fits.length < n) {
-      probe = fits.length > n / 2 ? n : fits.length * 2;
-      width = surface_.TextWidth(run.substr(0, probe));
-      if (width > room) {
-        tooLong = probe;
-        break;
-      }
-      fits = {probe, width};
-    }
-    if (fits.length == n) return fits;
-  } else {
-    tooLong = probe;
-    while (tooLong > 1) {
-      probe = tooLong / 2;
-      width = surface_.TextWidth(run.substr(0, probe));
-      if (width <= room) {
-        fits = {probe, width};
-        break;
-      }
-      tooLong = probe;
-    }
   }
+  return {fits, 0};
+}
+
+TPrinterTextChannel::TBracket TPrinterTextChannel::Narrow(std::string_view run, double room, std::size_t tooLong) {
+  while (tooLong > 1) {
+    const std::size_t probe = tooLong / 2;
+    const double width = surface_.TextWidth(run.substr(0, probe));
+    if (width <= room) return {{probe, width}, tooLong};
+    tooLong = probe;
+  }
+  return {{0, 0}, tooLong};
+}
+
+TPrinterTextChannel::TFit TPrinterTextChannel::Bisect(std::string_view run, double room, TBracket bracket) {
+  TFit fits = bracket.fits;
+  std::size_t tooLong = bracket.tooLong;
   while (tooLong - fits.length > 1) {
-    probe = fits.length + (tooLong - fits.length) / 2;
-    width = surface_.TextWidth(run.substr(0, probe));
+    const std::size_t probe = fits.length + (tooLong - fits.length) / 2;
+    const double width = surface_.TextWidth(run.substr(0, probe));
     if (width > room) {
       tooLong = probe;
     } else {

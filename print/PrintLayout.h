@@ -68,6 +68,18 @@ class TPrinterTextChannel {
   };
   // The longest prefix of `run` no wider than `room` (prefix widths grow with length).
   TFit LongestFit(std::string_view run, double room);
+  // Lengths around the longest fit: the prefix `fits` is no wider than the
+  // room, the prefix of `tooLong` bytes is wider (0: the whole run fits).
+  struct TBracket {
+    TFit fits;
+    std::size_t tooLong;
+  };
+  // From a prefix that fits: doubled until it is too wide or the whole run.
+  TBracket Widen(std::string_view run, double room, TFit fits);
+  // From a prefix too wide: halved until one fits, or none does down to one byte.
+  TBracket Narrow(std::string_view run, double room, std::size_t tooLong);
+  // The bracket halved down to the longest fit.
+  TFit Bisect(std::string_view run, double room, TBracket bracket);
 
   TDrawingSurface& surface_;
   double x_ = 0;

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Printer.h"
+#include "platform/printer/Printer.h"
 #include "print/PrintLayout.h"
 
 namespace {

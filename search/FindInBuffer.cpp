@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/CodePage.h"
+#include "platform/core/CodePage.h"
 #include "search/WordBreakChars.h"
 
 namespace {

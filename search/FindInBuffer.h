@@ -2,7 +2,7 @@
 // The search engine on a plain byte buffer: no window, no state between calls.
 #include <string_view>
 
-#include "platform/FindOptions.h"
+#include "platform/core/FindOptions.h"
 
 // Finds the occurrence of `searchString` nearest to the selection [selStart,
 // selStart + selLength): forwards (frDown) the first one starting at or after

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Memo.h"
+#include "platform/widgets/Memo.h"
 #include "search/FindInBuffer.h"
 #include "search/ReplaceAll.h"
 

@@ -2,7 +2,7 @@
 // The search engine applied to an edit control.
 #include <string_view>
 
-#include "platform/FindOptions.h"
+#include "platform/core/FindOptions.h"
 
 namespace platform {
 class TMemo;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/Error.h"
-#include "platform/LineBreaks.h"
+#include "platform/core/Error.h"
+#include "platform/core/LineBreaks.h"
 #include "search/FindInBuffer.h"
 
 namespace {

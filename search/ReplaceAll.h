@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FindOptions.h"
+#include "platform/core/FindOptions.h"
 
 // The bytes [from, to) of a text.
 struct TTextRange {

@@ -9,10 +9,10 @@
 
 #include "config/Config.h"
 #include "edit/Edit.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Modal.h"
-#include "platform/QtText.h"
+#include "platform/forms/Application.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Modal.h"
+#include "platform/widgets/QtText.h"
 #include "TestSupport.h"
 
 class EditWindowTest : public ::testing::Test {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/Memo.h"
-#include "platform/QtText.h"
+#include "platform/widgets/Memo.h"
+#include "platform/widgets/QtText.h"
 
 // The document's text as bytes, converted from scratch block by block.
 inline std::string DocumentBytes(const platform::TMemo& memo) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Modal.h"
+#include "platform/dialogs/Modal.h"
 #include "TestSupport.h"
 
 // A dialog that no scripted reply or driver answers fails its test this long

@@ -29,7 +29,7 @@
 
 #include <unistd.h>
 
-#include "platform/Modal.h"
+#include "platform/dialogs/Modal.h"
 
 // Qt's values as a failure shows them.
 inline void PrintTo(const QRect& r, std::ostream* os) {

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# platform/ is the bottom layer: none of its files may include a file of the
-# folders built on it, in quotes or in angle brackets.
+# Each library's include root shows only the folders below it, so the build
+# refuses an include against the direction, in quotes or in angle brackets
+# (tests/refusals). A path that climbs out of its own folder ("../") or starts
+# at "/" would get past the roots: none may.
 #   tests/include_direction.sh
 set -u
 cd "$(dirname "$0")/.."
-sources=$(find platform -name '*.h' -o -name '*.cpp' 2>/dev/null | wc -l)
+folders=(main edit config search textfile print platform formc resources tests bench fuzz)
+sources=$(find "${folders[@]}" -name '*.h' -o -name '*.cpp' 2>/dev/null | wc -l)
 if [ "$sources" -eq 0 ]; then
-  echo "FAIL: no sources found under platform/"
+  echo "FAIL: no sources found"
   exit 1
 fi
-upward=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<](\.\./)*(search|edit|config|print|textfile|main|resources)/' platform/)
-if [ -n "$upward" ]; then
-  echo "FAIL: platform/ includes from a folder above it:"
-  echo "$upward"
+climbing=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<](\.\./|/)' \
+  --include='*.cpp' --include='*.h' "${folders[@]}")
+if [ -n "$climbing" ]; then
+  echo "FAIL: includes that climb out of their folder:"
+  echo "$climbing"
   exit 1
 fi
-echo "platform/ ($sources files) includes nothing from above it"
+echo "no include of the $sources sources climbs out of its folder"

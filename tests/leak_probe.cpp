@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Application.h"
-#include "platform/Controls.h"
+#include "platform/forms/Application.h"
+#include "platform/widgets/Controls.h"
 
 namespace {
 

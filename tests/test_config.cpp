@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 
 #include "EditFixture.h"
-#include "platform/Printer.h"
+#include "platform/printer/Printer.h"
 
 using namespace platform;
 

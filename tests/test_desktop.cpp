@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "EditFixture.h"
-#include "platform/PrintDialogs.h"
+#include "platform/dialogs/PrintDialogs.h"
 
 using namespace platform;
 

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Error.h"
-#include "platform/FindDialog.h"
-#include "platform/Form.h"
-#include "platform/Memo.h"
+#include "platform/core/Error.h"
+#include "platform/dialogs/FindDialog.h"
+#include "platform/forms/Form.h"
+#include "platform/widgets/Memo.h"
 #include "search/FindInMemo.h"
 
 namespace {

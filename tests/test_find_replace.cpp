@@ -10,8 +10,8 @@
 #include "Deadline.h"
 #include "EditFixture.h"
 #include "MemoSupport.h"
-#include "platform/CodePage.h"
-#include "platform/FindOptions.h"
+#include "platform/core/CodePage.h"
+#include "platform/core/FindOptions.h"
 
 using namespace platform;
 

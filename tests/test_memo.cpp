@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Error.h"
-#include "platform/Memo.h"
-#include "platform/QtText.h"
+#include "platform/core/Error.h"
+#include "platform/widgets/Memo.h"
+#include "platform/widgets/QtText.h"
 #include "MemoSupport.h"
 
 using platform::TMemo;

@@ -13,8 +13,8 @@
 #include <cstdlib>
 
 #include "EditFixture.h"
-#include "platform/FontDialog.h"
-#include "platform/PrintDialogs.h"
+#include "platform/dialogs/FontDialog.h"
+#include "platform/dialogs/PrintDialogs.h"
 
 using namespace platform;
 

@@ -15,17 +15,17 @@
 
 #include <fstream>
 
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Dialogs.h"
-#include "platform/Font.h"
-#include "platform/Form.h"
-#include "platform/FontDialog.h"
-#include "platform/FormLoader.h"
-#include "platform/Memo.h"
-#include "platform/Menus.h"
-#include "platform/Modal.h"
-#include "platform/QtText.h"
+#include "platform/forms/Application.h"
+#include "platform/widgets/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/widgets/Font.h"
+#include "platform/forms/Form.h"
+#include "platform/dialogs/FontDialog.h"
+#include "platform/core/FormLoader.h"
+#include "platform/widgets/Memo.h"
+#include "platform/widgets/Menus.h"
+#include "platform/dialogs/Modal.h"
+#include "platform/widgets/QtText.h"
 
 using namespace platform;
 
@@ -113,6 +113,8 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
       {"OnClick = BtnClick\n    end\n  end", "OnClick = Nothing\n    end\n  end",
        "Test.form:12: gestionnaire inconnu : Nothing"},
       {"object Btn: TBitBtn", "object Other: TBitBtn", "Test.form:10: composant sans champ : Other"},
+      {"    object Item: TMenuItem\n      Caption = '&Essai'\n      ShortCut = 'Ctrl+E'\n      OnClick = BtnClick\n    end\n",
+       "", "Test.form:1: champ sans composant : Item"},
       {"Height = 30", "Height = '30'", "Test.form:8: Nombre attendu"},
       {"Caption = 'Essai'", "Caption = 'Essai", "Test.form:2: texte non terminé"},
       // Too large for the reader's number, then too large for the property's int.
@@ -121,6 +123,18 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
       {"Left = 4", "Left = -3000000000", "Test.form:11: Nombre hors limites : -3000000000"},
       {"Left = 4", "NumGlyphs = 0", "Test.form:11: Nombre d'images incorrect : 0"},
       {"Left = 4", "NumGlyphs = 5", "Test.form:11: Nombre d'images incorrect : 5"},
+      // An enumeration's value that it does not have.
+      {"Align = alTop", "Align = alMiddle", "Test.form:7: Alignement inconnu : alMiddle"},
+      {"Height = 30", "Alignment = taMiddle", "Test.form:8: Alignement inconnu : taMiddle"},
+      {"Height = 30", "BevelOuter = bvDeep", "Test.form:8: Biseau inconnu : bvDeep"},
+      {"Caption = 'Essai'", "Position = poNowhere", "Test.form:2: Position inconnue : poNowhere"},
+      // A component inside one that cannot hold it: a panel, a main menu, a menu item.
+      {"object Btn: TBitBtn\n      Left = 4\n      OnClick = BtnClick\n    end", "object Item: TMenuItem\n    end",
+       "Test.form:10: Le composant Pnl ne peut contenir Item"},
+      {"object Item: TMenuItem", "object Btn: TBitBtn\n    end\n    object Item: TMenuItem",
+       "Test.form:16: Le composant Menu ne peut contenir Btn"},
+      {"ShortCut = 'Ctrl+E'", "ShortCut = 'Ctrl+E'\n      object Btn: TBitBtn\n      end",
+       "Test.form:19: Le composant Item ne peut contenir Btn"},
       // Found missing only once the form is built: the line of its object.
       {"Left = 4", "Glyph = 'absent.bmp'", "Test.form:10: Image introuvable : absent.bmp"},
       // Accepted and ignored, yet checked.

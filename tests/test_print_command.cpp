@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "EditFixture.h"
-#include "platform/Printer.h"
+#include "platform/printer/Printer.h"
 
 using namespace platform;
 

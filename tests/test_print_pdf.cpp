@@ -38,12 +38,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/Error.h"
-#include "platform/Font.h"
-#include "platform/Modal.h"
-#include "platform/PrintDialogs.h"
-#include "platform/Printer.h"
+#include "platform/forms/Application.h"
+#include "platform/core/Error.h"
+#include "platform/widgets/Font.h"
+#include "platform/dialogs/Modal.h"
+#include "platform/dialogs/PrintDialogs.h"
+#include "platform/printer/Printer.h"
 #include "print/PrintText.h"
 #include "TestSupport.h"
 

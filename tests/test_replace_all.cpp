@@ -13,10 +13,10 @@
 
 #include "Deadline.h"
 #include "MemoSupport.h"
-#include "platform/Error.h"
-#include "platform/FindOptions.h"
-#include "platform/LineBreaks.h"
-#include "platform/Memo.h"
+#include "platform/core/Error.h"
+#include "platform/core/FindOptions.h"
+#include "platform/core/LineBreaks.h"
+#include "platform/widgets/Memo.h"
 #include "search/FindInMemo.h"
 
 using platform::TMemo;

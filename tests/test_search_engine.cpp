@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/CodePage.h"
-#include "platform/FindOptions.h"
+#include "platform/core/CodePage.h"
+#include "platform/core/FindOptions.h"
 #include "search/FindInBuffer.h"
 #include "search/WordBreakChars.h"
 

@@ -18,7 +18,7 @@
 
 #include "EditFixture.h"
 #include "main/StartUp.h"
-#include "platform/QtStart.h"
+#include "platform/forms/QtStart.h"
 
 using namespace platform;
 

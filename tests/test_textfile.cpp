@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Error.h"
-#include "platform/Memo.h"
+#include "platform/core/Error.h"
+#include "platform/widgets/Memo.h"
 #include "textfile/FileAccess.h"
 #include "textfile/TextConvert.h"
 #include "textfile/TextFile.h"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/Error.h"
+#include "platform/core/Error.h"
 #include "textfile/TextConvert.h"
 
 // Signals: only regular files are ever written, so SIGPIPE cannot arise; a file

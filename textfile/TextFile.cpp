@@ -1,6 +1,6 @@
 #include "textfile/TextFile.h"
 
-#include "platform/Memo.h"
+#include "platform/widgets/Memo.h"
 #include "textfile/FileAccess.h"
 #include "textfile/TextConvert.h"
 

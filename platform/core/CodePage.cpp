@@ -1,0 +1,81 @@
+#include "platform/core/CodePage.h"
+
+#include <array>
+
+namespace platform {
+namespace {
+
+// 0x80-0x9F; the rest of the code page equals Latin-1.
+constexpr std::array<char32_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr std::array<std::uint8_t, 256> MakeUpperTable() {
+  std::array<std::uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i);
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<std::uint8_t>(c - 32);
+  t[0x9A] = 0x8A;  // š -> Š
+  t[0x9C] = 0x8C;  // œ -> Œ
+  t[0x9E] = 0x8E;  // ž -> Ž
+  t[0xFF] = 0x9F;  // ÿ -> Ÿ
+  for (int c = 0xE0; c <= 0xFE; ++c)
+    if (c != 0xF7) t[c] = static_cast<std::uint8_t>(c - 32);  // ÷ has no case
+  return t;
+}
+
+constexpr std::array<std::uint8_t, 256> kUpper = MakeUpperTable();
+
+}  // namespace
+
+char32_t CodePointFromByte(std::uint8_t b) {
+  if (b >= 0x80 && b <= 0x9F) return kHighControls[b - 0x80];
+  return b;
+}
+
+std::uint8_t ByteFromCodePoint(char32_t c, std::uint8_t fallback) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<std::uint8_t>(c);
+  for (std::size_t i = 0; i < kHighControls.size(); ++i)
+    if (kHighControls[i] == c) return static_cast<std::uint8_t>(0x80 + i);
+  return fallback;
+}
+
+bool IsInCodePage(char32_t c) {
+  return ByteFromCodePoint(c, 0) != 0 || c == 0;
+}
+
+std::uint8_t UpperByte(std::uint8_t b) { return kUpper[b]; }
+
+void AnsiUpperBuff(std::uint8_t* buffer, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) buffer[i] = kUpper[buffer[i]];
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (kUpper[static_cast<std::uint8_t>(a[i])] != kUpper[static_cast<std::uint8_t>(b[i])])
+      return false;
+  return true;
+}
+
+std::string Utf8FromBytes(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char byte : bytes) {
+    char32_t c = CodePointFromByte(byte);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,478 @@
+#include "platform/dialogs/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractFileIconProvider>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHash>
+#include <QHeaderView>
+#include <QIcon>
+#include <QIdentityProxyModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QMutex>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QStyle>
+#include <QTreeView>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <array>
+
+#include "platform/core/Error.h"
+#include "platform/dialogs/Modal.h"
+#include "platform/widgets/Program.h"
+#include "platform/widgets/QtText.h"
+
+namespace platform {
+namespace {
+
+struct ButtonInfo {
+  TMsgDlgBtn button;
+  const char* caption;
+  TModalResult result;
+  QMessageBox::ButtonRole role;
+};
+
+constexpr std::array<ButtonInfo, 9> kButtons = {{
+    {mbYes, "&Oui", mrYes, QMessageBox::YesRole},
+    {mbNo, "&Non", mrNo, QMessageBox::NoRole},
+    {mbOK, "&OK", mrOk, QMessageBox::AcceptRole},
+    {mbCancel, "&Annuler", mrCancel, QMessageBox::RejectRole},
+    {mbAbort, "Interrompre", mrAbort, QMessageBox::RejectRole},
+    {mbRetry, "&Retenter", mrRetry, QMessageBox::AcceptRole},
+    {mbIgnore, "&Ignorer", mrIgnore, QMessageBox::AcceptRole},
+    {mbAll, "&Tout", mrAll, QMessageBox::AcceptRole},
+    {mbHelp, "&Aide", mrHelp, QMessageBox::HelpRole},
+}};
+
+// A message box centred on the screen, wherever its window stands.
+class ScreenCentredBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (QScreen* screen = this->screen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+};
+
+// `defaultButton` 0: the first button shown is the default.
+TModalResult RunBox(const QString& caption, const std::string& text, QMessageBox::Icon icon,
+                    TMsgDlgButtons buttons, TMsgDlgButtons defaultButton = 0) {
+  ScreenCentredBox box(DialogParent());
+  box.setWindowTitle(caption);
+  box.setTextFormat(Qt::PlainText);  // the text may hold what a user typed: never markup
+  QString body = Q(text);
+  body.replace("\r\n", "\n").replace('\r', '\n');
+  box.setText(body);
+  box.setIcon(icon);
+  std::vector<std::pair<QAbstractButton*, TModalResult>> added;
+  QPushButton* cancel = nullptr;
+  QPushButton* no = nullptr;
+  for (const ButtonInfo& info : kButtons) {
+    if (!(buttons & info.button)) continue;
+    QPushButton* b = box.addButton(QString::fromUtf8(info.caption), info.role);
+    if (info.button == mbOK) b->setIcon(box.style()->standardIcon(QStyle::SP_DialogOkButton));
+    if (defaultButton ? info.button == defaultButton : added.empty()) box.setDefaultButton(b);
+    if (info.button == mbCancel) cancel = b;
+    if (info.button == mbNo) no = b;
+    added.emplace_back(b, info.result);
+  }
+  if (cancel) box.setEscapeButton(cancel);
+  else if (added.size() == 1) box.setEscapeButton(added.front().first);
+  else if (no) box.setEscapeButton(no);
+  int code = ExecModal(box);
+  if (QAbstractButton* clicked = box.clickedButton()) {
+    for (auto& [b, result] : added)
+      if (b == clicked) return result;
+  }
+  // A scripted reply answers with the result itself.
+  if (code >= mrOk && code <= mrHelp) return static_cast<TModalResult>(code);
+  return cancel ? mrCancel : mrNone;
+}
+
+// Icons and type names from a file's name and kind only. Qt's own provider asks
+// the MIME database to look into the file's first bytes: on /proc/kmsg that read
+// never returns, and on a large folder it reads every file.
+class TNameOnlyIcons : public QAbstractFileIconProvider {
+ public:
+  // Built in the GUI thread: the icons are made once here, then only copied.
+  TNameOnlyIcons() {
+    QStyle* style = QApplication::style();
+    folder_ = style->standardIcon(QStyle::SP_DirIcon);
+    file_ = style->standardIcon(QStyle::SP_FileIcon);
+    drive_ = style->standardIcon(QStyle::SP_DriveHDIcon);
+    computer_ = style->standardIcon(QStyle::SP_ComputerIcon);
+    desktop_ = style->standardIcon(QStyle::SP_DesktopIcon);
+    trash_ = style->standardIcon(QStyle::SP_TrashIcon);
+    network_ = style->standardIcon(QStyle::SP_DriveNetIcon);
+  }
+
+  QIcon icon(IconType type) const override {
+    switch (type) {
+      case Computer: return computer_;
+      case Desktop: return desktop_;
+      case Trashcan: return trash_;
+      case Network: return network_;
+      case Drive: return drive_;
+      case Folder: return folder_;
+      case File: break;
+    }
+    return file_;
+  }
+
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isRoot()) return drive_;
+    return info.isDir() ? folder_ : file_;
+  }
+
+  // As a French desktop names them: "Dossier", and a file by the French name of
+  // its type as its extension shows it ("Code source Pascal", "Document PDF"); a
+  // file of no known type by its extension as written ("Fichier dpr"), and one
+  // without extension "Fichier" (matching such a name against every pattern of
+  // the MIME database costs 50 µs a file, too much for /usr/bin).
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QStringLiteral("Dossier");
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= 0 || dot + 1 == name.size()) return QStringLiteral("Fichier");
+    const QString suffix = name.mid(dot + 1);
+    const QString known = KnownType(name, suffix, name.indexOf('.') == dot);
+    return known.isEmpty() ? QStringLiteral("Fichier ") + suffix : known;
+  }
+
+ private:
+  // The French name of the type the file name shows, or an empty text. A name
+  // with one dot is known by its extension alone: those are remembered.
+  QString KnownType(const QString& name, const QString& suffix, bool bySuffix) const {
+    const QString key = suffix.toLower();
+    QMutexLocker lock(&mutex_);
+    if (bySuffix)
+      if (auto it = bySuffix_.constFind(key); it != bySuffix_.constEnd()) return *it;
+    const QMimeType mime = mime_.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    QString comment = mime.isDefault() ? QString() : mime.comment();
+    if (!comment.isEmpty()) comment = comment.left(1).toUpper() + comment.mid(1);
+    if (bySuffix) bySuffix_.insert(key, comment);
+    return comment;
+  }
+
+  QIcon folder_, file_, drive_, computer_, desktop_, trash_, network_;
+  QMimeDatabase mime_;
+  mutable QMutex mutex_;
+  mutable QHash<QString, QString> bySuffix_;
+};
+
+// The file list's size and date in French, as the rest of the dialog: Qt writes
+// them in the system's locale, English where none is set.
+class TFrenchFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (files && role == Qt::DisplayRole && (index.column() == 1 || index.column() == 3)) {
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == 3) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+      if (!files->isDir(source)) return QLocale().formattedDataSize(files->size(source));
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+// Qt's file dialog choosing one file. The name typed is taken as written: Qt
+// reads double quotes in it as a list of files, so that `brouillon "notes"
+// copie.pas` would pick notes.pas. A pattern typed ("*.dpr") filters the list,
+// and a save asks before it replaces an existing file, staying open on "&Non"
+// so that another name can be typed.
+class TOneFileDialog : public QFileDialog {
+ public:
+  enum TMode : bool { kOpen = false, kSave = true };
+  enum TReplace : bool { kAskBeforeReplacing = true, kReplaceSilently = false };
+
+  // `ownFile`: the file the document already is, replaced without a question
+  // here (whoever called knows whether it changed since).
+  TOneFileDialog(QWidget* parent, const QString& title, TMode mode, TReplace replace,
+                 const QString& ownFile = QString())
+      : QFileDialog(parent, title),
+        save_(mode == kSave),
+        ask_(replace == kAskBeforeReplacing),
+        ownFile_(ownFile.isEmpty() ? QString() : QDir::cleanPath(ownFile)) {}
+
+  // The full path chosen; when the dialog was accepted without its own button
+  // (a scripted reply), the file Qt holds as selected.
+  QString Chosen() const {
+    if (!chosen_.isEmpty()) return chosen_;
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.front();
+  }
+
+ protected:
+  void accept() override {
+    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = edit ? edit->text() : QString();
+    // Nothing typed, "..", or a folder clicked in the list: Qt's own handling,
+    // which opens the folder.
+    if (typed.isEmpty() || typed == QStringLiteral("..") || OpensClickedFolder(typed)) {
+      QFileDialog::accept();
+      return;
+    }
+    QString path = TypedPath(typed);
+    if ((typed.contains('*') || typed.contains('?')) && !QFileInfo::exists(path)) {
+      FilterBy(typed);
+      return;
+    }
+    if (QFileInfo(path).isDir()) {
+      setDirectory(path);
+      edit->clear();
+      return;
+    }
+    if (!defaultSuffix().isEmpty() && !QFileInfo(path).fileName().contains('.'))
+      path += '.' + defaultSuffix();
+    if (save_ && ask_ && path != ownFile_ && NameTaken(path) && !MayReplace(path)) return;
+    chosen_ = path;
+    QDialog::accept();
+  }
+
+ private:
+  // The text typed as a path: absolute, from the home folder ("~/"), or in the
+  // folder shown.
+  QString TypedPath(const QString& typed) const {
+    const QString here = directory().absoluteFilePath(typed);
+    if (typed == QStringLiteral("~") || (typed.startsWith(QStringLiteral("~/")) && !QFileInfo::exists(here)))
+      return QDir::cleanPath(QDir::homePath() + typed.mid(1));
+    return QDir::cleanPath(here);
+  }
+
+  // True when a folder is selected in the list that the name typed does not
+  // name (as Qt reads it, quotes splitting): the user clicked it, and the
+  // button, which then reads "Ouvrir", opens it.
+  bool OpensClickedFolder(const QString& typed) const {
+    auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!list || !list->selectionModel()) return false;
+    QStringList read;
+    if (typed.contains('"')) {
+      const QStringList tokens = typed.split('"');
+      for (qsizetype i = 1; i < tokens.size(); i += 2) read << tokens[i];
+    } else {
+      read << typed;
+    }
+    for (QString& name : read) name = QDir::cleanPath(directory().absoluteFilePath(name));
+    for (const QModelIndex& row : list->selectionModel()->selectedRows()) {
+      const QString path = QDir::cleanPath(row.data(QFileSystemModel::FilePathRole).toString());
+      if (QFileInfo(path).isDir() && !read.contains(path)) return true;
+    }
+    return false;
+  }
+
+  // Shows only the files that `patterns` (separated by spaces or ';') match;
+  // choosing an entry of the type list shows its own again.
+  void FilterBy(const QString& patterns) {
+    QStringList list = patterns.split(QRegularExpression(QStringLiteral("[ ;]")), Qt::SkipEmptyParts);
+    for (QFileSystemModel* model : findChildren<QFileSystemModel*>()) model->setNameFilters(list);
+  }
+
+  // True when something is there, or it cannot be told that nothing is.
+  static bool NameTaken(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ||
+           (errno != ENOENT && errno != ENOTDIR);
+  }
+
+  // Asks as Qt's own dialog would: under the dialog's title, with the name
+  // alone when it is in the folder shown. "&Non" is the default.
+  bool MayReplace(const QString& path) const {
+    const QFileInfo info(path);
+    const bool here = info.absolutePath() == QDir::cleanPath(directory().absolutePath());
+    const QString shown = here ? info.fileName() : path;
+    return RunBox(windowTitle(), "Le fichier " + U(shown) + " existe déjà.\nVoulez-vous le remplacer ?",
+                  QMessageBox::Warning, mbYes | mbNo, mbNo) == mrYes;
+  }
+
+  bool save_;
+  bool ask_;
+  QString ownFile_;
+  QString chosen_;
+};
+
+// Qt's own file dialog with the program's file icons.
+void PrepareFileDialog(QFileDialog& dialog, bool save) {
+  // Set before the event loop runs: the model takes each file's icon and type
+  // when its folder's listing arrives, which is queued.
+  dialog.setIconProvider(&FileIcons());
+  // Qt's own dialog everywhere, so it speaks French and behaves the same on every desktop.
+  QFileDialog::Options options = QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails;
+  if (save) options |= QFileDialog::DontConfirmOverwrite;
+  dialog.setOptions(options);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setProxyModel(new TFrenchFileColumns(&dialog));
+  // Qt's first sizes cut the size and type columns short, and no run keeps the
+  // widths a user gave them: wide enough for their usual texts.
+  dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 460)));
+  if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    const QFontMetrics metrics(tree->font());
+    const int margin = 3 * metrics.averageCharWidth();
+    QHeaderView* header = tree->header();
+    header->resizeSection(0, 32 * metrics.averageCharWidth());
+    header->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("999 octets")) + margin);
+    header->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("Code source Pascal")) + margin);
+    header->resizeSection(3, metrics.horizontalAdvance(QStringLiteral("Dernière modification")) + margin);
+  }
+}
+
+// The print dialog's browse button, as Qt's does it but through a file dialog
+// with the program's file icons: the chosen file becomes the output file.
+void BrowseOutputFile(QWidget& printDialog) {
+  auto* edit = printDialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+  if (!edit) return;
+  // The print dialog itself asks before it writes over an existing file.
+  TOneFileDialog dialog(&printDialog, QCoreApplication::translate("QPrintDialog", "Print To File ..."),
+                        TOneFileDialog::kSave, TOneFileDialog::kReplaceSilently);
+  PrepareFileDialog(dialog, true);
+  const QString current = edit->text();
+  if (!current.isEmpty()) dialog.selectFile(current);
+  if (ExecModal(dialog) != QDialog::Accepted) return;
+  const QString chosen = dialog.Chosen();
+  if (chosen.isEmpty()) return;
+  edit->setText(QDir::toNativeSeparators(chosen));
+  // The file belongs to the print-to-file entry, the last of the printer list.
+  if (auto* printers = printDialog.findChild<QComboBox*>(QStringLiteral("printers")))
+    printers->setCurrentIndex(printers->count() - 1);
+}
+
+}  // namespace
+
+std::string StartFolder(const std::string& programDir) {
+  auto slashed = [](QString dir) { return U(dir.endsWith('/') ? dir : dir + '/'); };
+  // Installed, the program sits in a system folder where a first save would fail.
+  if (!programDir.empty() && ::access(programDir.c_str(), W_OK | X_OK) == 0) return programDir;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return slashed(documents);
+  return slashed(QDir::homePath());
+}
+
+QAbstractFileIconProvider& FileIcons() {
+  // Never destroyed: dialogs hold a plain pointer to it until Qt goes.
+  static auto* icons = new TNameOnlyIcons;
+  return *icons;
+}
+
+void UseFileIcons(QWidget& dialog) {
+  for (QFileSystemModel* model : dialog.findChildren<QFileSystemModel*>())
+    model->setIconProvider(&FileIcons());
+  if (auto* browse = dialog.findChild<QAbstractButton*>(QStringLiteral("fileBrowser"))) {
+    QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+    QWidget* host = &dialog;
+    QObject::connect(browse, &QAbstractButton::clicked, host, [host] { BrowseOutputFile(*host); });
+  }
+}
+
+void KeepNoDialogState() {
+  // A folder under /dev/null can never be created (ENOTDIR, even for root), so
+  // Qt neither reads nor writes its settings, and a run that is killed leaves
+  // nothing behind either. Qt fails there silently: the dialogs only forget
+  // their history.
+  const QString nowhere = QStringLiteral("/dev/null/scrivora");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+}
+
+TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                        int helpContext) {
+  return MessageDlg(text, type, buttons, helpContext, TMsgDlgBtn{});
+}
+
+TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                        int /*helpContext*/, TMsgDlgBtn defaultButton) {
+  QString caption;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (type) {
+    case TMsgDlgType::mtWarning: caption = "Avertissement"; icon = QMessageBox::Warning; break;
+    case TMsgDlgType::mtError: caption = "Erreur"; icon = QMessageBox::Critical; break;
+    case TMsgDlgType::mtInformation: caption = "Information"; icon = QMessageBox::Information; break;
+    case TMsgDlgType::mtConfirmation: caption = "Confirmation"; icon = QMessageBox::Question; break;
+    case TMsgDlgType::mtCustom: caption = Q(ProgramFileName()); break;
+  }
+  return RunBox(caption, text, icon, buttons, defaultButton);
+}
+
+void ShowErrorBox(const std::string& caption, const std::string& text) {
+  RunBox(Q(caption), text, QMessageBox::Critical, mbOK);
+}
+
+void TFileDialog::SetProperty(const std::string& property, const TValue& value) {
+  static const TPropertyTable<TFileDialog> table{{
+      {"Title", [](TFileDialog& d, const TValue& v) { d.Title = v.AsString(); }},
+      {"DefaultExt", [](TFileDialog& d, const TValue& v) { d.DefaultExt = v.AsString(); }},
+      {"FileName", [](TFileDialog& d, const TValue& v) { d.FileName = v.AsString(); }},
+      {"InitialDir", [](TFileDialog& d, const TValue& v) { d.InitialDir = v.AsString(); }},
+      {"Filter", [](TFileDialog& d, const TValue& v) { d.Filter = v.AsString(); }},
+      {"Options", [](TFileDialog&, const TValue& v) {
+         if (v.kind != TValue::Kind::Set) throw EError("Ensemble attendu");
+         for (const std::string& item : v.items)
+           if (item != "ofHideReadOnly") throw EError("Option inconnue : " + item);
+       }},
+  }};
+  if (!table.Apply(*this, property, value)) TComponent::SetProperty(property, value);
+}
+
+bool TFileDialog::Run(bool save, const std::string& ownFile) {
+  TOneFileDialog dialog(DialogParent(), Q(Title), save ? TOneFileDialog::kSave : TOneFileDialog::kOpen,
+                        TOneFileDialog::kAskBeforeReplacing, Q(ownFile));
+  PrepareFileDialog(dialog, save);
+  if (!DefaultExt.empty()) dialog.setDefaultSuffix(Q(DefaultExt));
+  // Each entry is shown as its description; the pattern after it is what Qt
+  // filters with ("*.*" means every file, as on the systems the texts come from).
+  QStringList filters;
+  QStringList parts = Q(Filter).split('|');
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString pattern = parts[i + 1];
+    pattern.replace("*.*", "*");
+    pattern.replace(';', ' ');
+    filters << parts[i] + " (" + pattern + ")";
+  }
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.front());
+  }
+  if (!InitialDir.empty()) dialog.setDirectory(Q(InitialDir));
+  // A pattern ("*.pas") shows in the name field as typed there.
+  if (!FileName.empty()) dialog.selectFile(Q(FileName));
+  if (ExecModal(dialog) != QDialog::Accepted) return false;
+  QString path = dialog.Chosen();
+  if (path.isEmpty()) return false;
+  // The default extension is for a name typed without one: an existing file
+  // without extension opens as it is.
+  if (!save && !DefaultExt.empty() && !QFileInfo::exists(path)) {
+    QString bare = path.left(path.size() - 1 - Q(DefaultExt).size());
+    if (path.endsWith("." + Q(DefaultExt)) && QFileInfo(bare).isFile()) path = bare;
+  }
+  FileName = U(path);
+  return true;
+}
+
+}  // namespace platform

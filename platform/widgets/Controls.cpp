@@ -1,0 +1,311 @@
+#include "platform/widgets/Controls.h"
+
+#include <utility>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "platform/core/Error.h"
+#include "platform/widgets/QtText.h"
+
+namespace platform {
+
+// A panel drawn with classic 3D bevels and an optional caption inside its border.
+class PanelWidget : public QWidget {
+ public:
+  QString caption;
+  TBevelCut outer = TBevelCut::bvRaised;
+  TBevelCut inner = TBevelCut::bvNone;
+  int bevelWidth = 1;
+  int borderWidth = 0;
+  TAlignment alignment = TAlignment::taCenter;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QRect r = rect();
+    p.fillRect(r, palette().window());
+    DrawBevel(p, r, outer);
+    r.adjust(borderWidth, borderWidth, -borderWidth, -borderWidth);
+    DrawBevel(p, r, inner);
+    if (caption.isEmpty()) return;
+    Qt::Alignment h = alignment == TAlignment::taLeftJustify   ? Qt::AlignLeft
+                      : alignment == TAlignment::taRightJustify ? Qt::AlignRight
+                                                                : Qt::AlignHCenter;
+    p.setPen(palette().windowText().color());
+    p.drawText(r.adjusted(2, 0, -2, 0), int(h | Qt::AlignVCenter) | Qt::TextSingleLine, caption);
+  }
+
+ private:
+  void DrawBevel(QPainter& p, QRect& r, TBevelCut cut) {
+    if (cut == TBevelCut::bvNone) return;
+    QColor light = palette().light().color();
+    QColor dark = palette().dark().color();
+    QColor topLeft = cut == TBevelCut::bvRaised ? light : dark;
+    QColor bottomRight = cut == TBevelCut::bvRaised ? dark : light;
+    for (int i = 0; i < bevelWidth; ++i) {
+      p.setPen(topLeft);
+      p.drawLine(r.left(), r.top(), r.right(), r.top());
+      p.drawLine(r.left(), r.top(), r.left(), r.bottom());
+      p.setPen(bottomRight);
+      p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+      p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+      r.adjust(1, 1, -1, -1);
+    }
+  }
+};
+
+namespace {
+
+// A panel with a caption reads as a label named by it (see SetCaption), so a
+// screen reader reads the line count instead of an unnamed filler; a panel of
+// buttons is the window's tool bar; any other panel is a plain container.
+class PanelAccessible : public QAccessibleWidget {
+ public:
+  explicit PanelAccessible(PanelWidget* panel) : QAccessibleWidget(panel), panel_(panel) {}
+  QAccessible::Role role() const override {
+    if (!panel_->caption.isEmpty()) return QAccessible::StaticText;
+    for (const QObject* child : panel_->children())
+      if (qobject_cast<const QAbstractButton*>(child)) return QAccessible::ToolBar;
+    return QAccessible::Pane;
+  }
+
+ private:
+  PanelWidget* panel_;
+};
+
+QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {
+  if (auto* panel = dynamic_cast<PanelWidget*>(object)) return new PanelAccessible(panel);
+  return nullptr;
+}
+
+TBevelCut BevelOf(const TValue& value) {
+  return IdentifierValue<TBevelCut>(
+      value, {{"bvNone", TBevelCut::bvNone}, {"bvLowered", TBevelCut::bvLowered}, {"bvRaised", TBevelCut::bvRaised}},
+      "Biseau inconnu");
+}
+
+TAlign AlignOf(const TValue& value) {
+  return IdentifierValue<TAlign>(
+      value, {{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom}},
+      "Alignement inconnu");
+}
+
+TAlignment AlignmentOf(const TValue& value) {
+  return IdentifierValue<TAlignment>(value,
+                                     {{"taLeftJustify", TAlignment::taLeftJustify},
+                                      {"taCenter", TAlignment::taCenter},
+                                      {"taRightJustify", TAlignment::taRightJustify}},
+                                     "Alignement inconnu");
+}
+
+}  // namespace
+
+TPanel::TPanel(TOwnerForm* owner) : TControl(owner, new PanelWidget), panel_(static_cast<PanelWidget*>(Widget())) {
+  static const bool installed = (QAccessible::installFactory(PanelAccessibleFactory), true);
+  (void)installed;
+}
+
+std::string TPanel::Caption() const { return U(panel_->caption); }
+
+void TPanel::SetCaption(const std::string& caption) {
+  panel_->caption = Q(caption);
+  // Qt tells an attached screen reader when the name changes.
+  panel_->setAccessibleName(panel_->caption);
+  panel_->update();
+}
+
+TBevelCut TPanel::BevelOuter() const { return panel_->outer; }
+TAlignment TPanel::Alignment() const { return panel_->alignment; }
+int TPanel::BorderWidth() const { return panel_->borderWidth; }
+
+void TPanel::SetProperty(const std::string& property, const TValue& value) {
+  static const TPropertyTable<TPanel> table{{
+      {"Caption", [](TPanel& p, const TValue& v) { p.SetCaption(v.AsString()); }},
+      {"Align", [](TPanel& p, const TValue& v) {
+         const TAlign align = AlignOf(v);
+         if (p.Owner()) p.Owner()->SetControlAlign(&p, align);
+       }},
+      {"BevelOuter", [](TPanel& p, const TValue& v) { p.panel_->outer = BevelOf(v); }},
+      {"BevelInner", [](TPanel& p, const TValue& v) { p.panel_->inner = BevelOf(v); }},
+      {"BevelWidth", [](TPanel& p, const TValue& v) { p.panel_->bevelWidth = v.AsInt(); }},
+      {"BorderWidth", [](TPanel& p, const TValue& v) { p.panel_->borderWidth = v.AsInt(); }},
+      {"Alignment", [](TPanel& p, const TValue& v) { p.panel_->alignment = AlignmentOf(v); }},
+  }};
+  if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
+}
+
+std::vector<QPixmap> SplitGlyph(const std::string& resource, int count) {
+  QImage image(":/glyphs/" + Q(resource));
+  if (image.isNull()) throw EError("Image introuvable : " + resource);
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  QRgb transparent = image.pixel(0, image.height() - 1);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == transparent) image.setPixel(x, y, qRgba(0, 0, 0, 0));
+  std::vector<QPixmap> pieces;
+  int width = image.width() / std::max(1, count);
+  for (int i = 0; i < count; ++i)
+    pieces.push_back(QPixmap::fromImage(image.copy(i * width, 0, width, image.height())));
+  return pieces;
+}
+
+namespace {
+
+// Below this grey a glyph's pixel is as dark as a dark face (black, navy,
+// maroon, blue): the outline colours that vanish on it.
+constexpr int kOutlineGrey = 64;
+
+bool IsDark(const QColor& color) { return qGray(color.rgb()) < 128; }
+
+// The glyph with a halo of `halo` in each transparent pixel next to a dark one;
+// the glyph's own pixels stay as stored.
+QPixmap WithHalo(const QPixmap& glyph, const QColor& halo) {
+  const QImage in = glyph.toImage().convertToFormat(QImage::Format_ARGB32);
+  QImage out = in;
+  auto darkAt = [&in](int x, int y) {
+    if (x < 0 || y < 0 || x >= in.width() || y >= in.height()) return false;
+    const QRgb p = in.pixel(x, y);
+    return qAlpha(p) == 255 && qGray(p) < kOutlineGrey;
+  };
+  for (int y = 0; y < in.height(); ++y)
+    for (int x = 0; x < in.width(); ++x) {
+      if (qAlpha(in.pixel(x, y)) != 0) continue;
+      bool nextToDark = false;
+      for (int dy = -1; dy <= 1 && !nextToDark; ++dy)
+        for (int dx = -1; dx <= 1 && !nextToDark; ++dx) nextToDark = darkAt(x + dx, y + dy);
+      if (nextToDark) out.setPixelColor(x, y, halo);
+    }
+  return QPixmap::fromImage(out);
+}
+
+// A push button that draws its glyph for the colours it has, again whenever
+// they change (a theme, a palette).
+class GlyphButton : public QPushButton {
+ public:
+  // The glyph's images as stored: enabled, then disabled if there is one.
+  void SetGlyph(std::vector<QPixmap> pieces) {
+    pieces_ = std::move(pieces);
+    setIconSize(pieces_[0].size());
+    ShowGlyph();
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) ShowGlyph();
+  }
+
+ private:
+  void ShowGlyph() {
+    if (pieces_.empty()) return;
+    const bool halo = IsDark(palette().color(QPalette::Button));
+    // The theme's text colour on its face, softened so that the halo reads as
+    // a rim rather than a second outline.
+    QColor rim = palette().color(QPalette::ButtonText);
+    rim.setAlpha(170);
+    auto draw = [&](const QPixmap& glyph) { return halo ? WithHalo(glyph, rim) : glyph; };
+    QIcon icon;
+    icon.addPixmap(draw(pieces_[0]), QIcon::Normal);
+    icon.addPixmap(draw(pieces_.size() > 1 ? pieces_[1] : pieces_[0]), QIcon::Disabled);
+    setIcon(icon);
+  }
+
+  std::vector<QPixmap> pieces_;
+};
+
+}  // namespace
+
+TBitBtn::TBitBtn(TOwnerForm* owner) : TControl(owner, new GlyphButton) {
+  QObject::connect(Button(), &QPushButton::clicked, Button(), [this] { Click(); });
+}
+
+QPushButton* TBitBtn::Button() const { return static_cast<QPushButton*>(Widget()); }
+
+std::string TBitBtn::Caption() const { return U(Button()->text()); }
+void TBitBtn::SetCaption(const std::string& caption) { Button()->setText(Q(caption)); }
+
+void TBitBtn::Click() {
+  if (onClick_) onClick_(this);
+  if (modalResult_ != 0 && Owner()) Owner()->SetModalResult(modalResult_);
+}
+
+void TBitBtn::SetProperty(const std::string& property, const TValue& value) {
+  static const TPropertyTable<TBitBtn> table{{
+      {"Caption", [](TBitBtn& b, const TValue& v) { b.SetCaption(v.AsString()); }},
+      {"Glyph", [](TBitBtn& b, const TValue& v) { b.glyph_ = v.AsString(); }},
+      {"NumGlyphs", [](TBitBtn& b, const TValue& v) {
+         // A glyph strip holds one to four pictures (normal, disabled, pressed, down).
+         b.numGlyphs_ = v.AsInt();
+         if (b.numGlyphs_ < 1 || b.numGlyphs_ > 4)
+           throw EError("Nombre d'images incorrect : " + std::to_string(b.numGlyphs_));
+       }},
+      {"ModalResult", [](TBitBtn& b, const TValue& v) { b.modalResult_ = v.AsInt(); }},
+      {"Style", [](TBitBtn&, const TValue& v) {
+         if (v.AsIdentifier() != "bsNew") throw EError("Style inconnu : " + v.text);
+       }},
+      {"Kind", [](TBitBtn& b, const TValue& v) {
+         if (v.AsIdentifier() != "bkCancel") throw EError("Genre inconnu : " + v.text);
+         b.cancel_ = true;
+         b.modalResult_ = 2;
+         b.SetCaption("Annuler");
+         if (b.glyph_.empty()) b.glyph_ = "annuler.bmp";
+         b.numGlyphs_ = 2;
+       }},
+  }};
+  if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
+}
+
+void TBitBtn::BindEvent(const std::string& event, TNotifyEvent handler) {
+  if (event != "OnClick") UnknownEvent(event);
+  onClick_ = std::move(handler);
+}
+
+void TBitBtn::Loaded() {
+  Button()->setAutoDefault(false);
+  // A glyph alone says nothing to a screen reader: its hint is its name.
+  if (Button()->text().isEmpty() && Button()->accessibleName().isEmpty())
+    Button()->setAccessibleName(Button()->toolTip());
+  if (!glyph_.empty()) LoadGlyph();
+  if (cancel_) Button()->setShortcut(QKeySequence(Qt::Key_Escape));
+}
+
+void TBitBtn::LoadGlyph() {
+  static_cast<GlyphButton*>(Button())->SetGlyph(SplitGlyph(glyph_, numGlyphs_));
+}
+
+TGroupBox::TGroupBox(TOwnerForm* owner) : TControl(owner, new QGroupBox), box_(static_cast<QGroupBox*>(Widget())) {}
+
+std::string TGroupBox::Caption() const { return U(box_->title()); }
+
+void TGroupBox::SetProperty(const std::string& property, const TValue& value) {
+  static const TPropertyTable<TGroupBox> table{{
+      {"Caption", [](TGroupBox& g, const TValue& v) { g.box_->setTitle(Q(v.AsString())); }},
+  }};
+  if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
+}
+
+TCheckBox::TCheckBox(TOwnerForm* owner) : TControl(owner, new QCheckBox), check_(static_cast<QCheckBox*>(Widget())) {}
+
+std::string TCheckBox::Caption() const { return U(check_->text()); }
+bool TCheckBox::Checked() const { return check_->isChecked(); }
+void TCheckBox::SetChecked(bool checked) { check_->setChecked(checked); }
+
+void TCheckBox::SetProperty(const std::string& property, const TValue& value) {
+  static const TPropertyTable<TCheckBox> table{{
+      {"Caption", [](TCheckBox& c, const TValue& v) { c.check_->setText(Q(v.AsString())); }},
+      {"Checked", [](TCheckBox& c, const TValue& v) { c.SetChecked(v.AsBool()); }},
+  }};
+  if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
+}
+
+}  // namespace platform
