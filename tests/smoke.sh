@@ -19,7 +19,9 @@ marked() {
   done
 }
 # Xvfb picks a free display itself and writes its number on the descriptor given.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+# -noreset: between two clients the server would reset itself and refuse
+# whoever connects meanwhile, which a loaded machine makes last.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
 read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
 xvfb=$!
 # Whatever happens, nothing the program started outlives the test.

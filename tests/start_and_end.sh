@@ -22,7 +22,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+# -noreset: between two clients the server would reset itself and refuse
+# whoever connects meanwhile, which a loaded machine makes last.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
 read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
 xvfb=$!
 export DISPLAY=:$number HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
@@ -45,9 +47,26 @@ wait_window() {
   done
   return 1
 }
+# wait_focus WINDOW: WINDOW holds the keyboard focus, so that keys sent now
+# reach it, however late a loaded machine maps and activates it.
+wait_focus() {
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+    xdotool windowfocus "$1" 2>/dev/null
+    sleep 0.1
+  done
+  return 1
+}
+# question: the id of the visible "Confirmation" box once it holds the focus.
+question() {
+  local box
+  box=$(wait_window Confirmation) || return 1
+  wait_focus "$box" || return 1
+  echo "$box"
+}
 # start ARGS...: starts the program, sets pid and window.
 start() {
-  "$program" "$@" >/dev/null 2>&1 &
+  "$program" "$@" >/dev/null 2>>"$work/program.err" &
   pid=$!
   pids+=("$pid")
   window=$(wait_window 'Scrivora \[ \]')
@@ -95,9 +114,10 @@ done
 
 echo "== signals"
 start
+wait_focus "$window" || fail "the window never took the focus"
 xdotool type --delay 30 "abc"
 kill -TERM "$pid"
-wait_window Confirmation >/dev/null || fail "no question before the unsaved text goes"
+question >/dev/null || fail "no question before the unsaved text goes"
 kill -HUP "$pid"
 sleep 0.5
 xdotool key Escape
@@ -105,7 +125,7 @@ sleep 1
 kill -0 "$pid" 2>/dev/null || fail "ended though the question was cancelled"
 xdotool search --onlyvisible --name '^Confirmation$' >/dev/null 2>&1 && fail "asked again after the question was cancelled"
 kill -TERM "$pid"
-wait_window Confirmation >/dev/null || fail "no question on the next request"
+question >/dev/null || fail "no question on the next request"
 xdotool key alt+n
 ends "$pid" 0 "\"Non\" to the question"
 
@@ -120,4 +140,5 @@ kill -TERM "$pid"
 ends "$pid" 0 "SIGTERM after an ignored SIGHUP"
 
 [ "$failures" -eq 0 ] && echo "start and end: all checks passed"
+[ "$failures" -eq 0 ] || { echo "the program's standard error:"; cat "$work/program.err"; }
 [ "$failures" -eq 0 ]
