@@ -59,10 +59,10 @@ inline constexpr char kNeverInCi[] = "never runs in CI: ";
 // fails in seconds rather than at the test runner's time-out.
 class TDeadline {
  public:
-  explicit TDeadline(const char* what, int seconds = 10)
-      : outerDue_(Watch().due.load()), outerWhat_(Watch().what.load()),
+  explicit TDeadline(std::string what, int seconds = 10)
+      : what_(std::move(what)), outerDue_(Watch().due.load()), outerWhat_(Watch().what.load()),
         outerSeconds_(Watch().seconds.load()) {
-    Set(Now() + seconds * 1000LL, what, seconds);
+    Set(Now() + seconds * 1000LL, what_.c_str(), seconds);
   }
   // The deadline of an enclosing one, if any, holds again.
   ~TDeadline() { Set(outerDue_, outerWhat_, outerSeconds_); }
@@ -109,6 +109,7 @@ class TDeadline {
     return *watch;
   }
 
+  std::string what_;
   long long outerDue_;
   const char* outerWhat_;
   int outerSeconds_;

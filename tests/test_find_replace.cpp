@@ -7,7 +7,6 @@
 
 #include <chrono>
 
-#include "Deadline.h"
 #include "EditFixture.h"
 #include "MemoSupport.h"
 #include "platform/core/CodePage.h"
@@ -68,7 +67,7 @@ TEST_F(EditWindowTest, ReplaceCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A replace-all that never ends fails here, not at the runner's time-out.
-    const Deadline deadline(std::chrono::seconds(10), std::string("replace did not end: ") + c.name);
+    const TDeadline deadline(std::string("a replace of case ") + c.name);
     Memo().SetText(c.text);
     DocModified = false;
     Memo().SetSelStart(c.selStart);

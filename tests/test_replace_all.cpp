@@ -5,14 +5,13 @@
 
 #include <QPlainTextEdit>
 
-#include <chrono>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "Deadline.h"
 #include "MemoSupport.h"
+#include "TestSupport.h"
 #include "platform/core/Error.h"
 #include "platform/core/FindOptions.h"
 #include "platform/core/LineBreaks.h"
@@ -24,7 +23,6 @@ using platform::TMemo;
 namespace {
 
 using O = TFindOption;
-using namespace std::chrono_literals;
 
 const TFindOptions kFwd{O::frDown};
 const TFindOptions kBack{};
@@ -86,7 +84,7 @@ struct CountedMemo {
 // update or not, as `inUpdate` says. Returns the text afterwards.
 std::string ExpectSameAsOneByOne(const Case& c, bool inUpdate) {
   SCOPED_TRACE(::testing::PrintToString(c) + (inUpdate ? " in an update" : ""));
-  const Deadline deadline(10s, "a replace-all did not end: " + ::testing::PrintToString(c));
+  const TDeadline deadline("a replace-all of " + ::testing::PrintToString(c));
   CountedMemo before(c);
   const bool stoppedBefore = OneByOne(before.memo, c.find, c.replace, c.options);
   CountedMemo now(c);
@@ -216,7 +214,7 @@ TEST(ReplaceAll, EndsEvenWhereAReplacementWouldNotMoveOn) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.c));
-    const Deadline deadline(10s, "a replace-all did not end: " + ::testing::PrintToString(row.c));
+    const TDeadline deadline("a replace-all of " + ::testing::PrintToString(row.c));
     CountedMemo m(row.c);
     EXPECT_EQ(ReplaceAllInMemo(m.memo, row.c.find, row.c.replace, row.c.options), row.stopped);
     EXPECT_EQ(m.memo.Text(), row.textAfter);
