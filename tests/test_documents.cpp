@@ -768,6 +768,21 @@ TEST_F(DocumentTest, SaveAsAsksBeforeReplacingAnotherFile) {
   }
 }
 
+// A name longer than the file system takes names no file: Save As does not
+// claim that it exists, and the save says it cannot create it.
+TEST_F(DocumentTest, SaveAsUnderANameTooLongForTheDiskAsksNothingAndFails) {
+  const std::string name = std::string(300, 'n') + ".pas";
+  Memo().SetText("texte");
+  std::vector<std::string> boxes;
+  Queue({Reply::Pick, name}, &boxes);
+  Queue({Reply::Error}, &boxes);
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  EXPECT_EQ(PendingModalAnswers(), 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Ne peut créer le fichier " + Path(name) + "."});
+  EXPECT_EQ(DocFileName, "");
+  EXPECT_TRUE(DocModified);
+}
+
 // A save past the file size limit (ulimit -f) fails as a full disk does: the
 // program, its text and the old file survive, and nothing is left behind.
 TEST_F(DocumentTest, SavePastTheFileSizeLimitReportsAFullDisk) {

@@ -295,11 +295,12 @@ class TOneFileDialog : public QFileDialog {
     for (QFileSystemModel* model : findChildren<QFileSystemModel*>()) model->setNameFilters(list);
   }
 
-  // True when something is there, or it cannot be told that nothing is.
+  // True when something is there, or it cannot be told that nothing is. A
+  // name too long for the file system names nothing: the save will say so.
   static bool NameTaken(const QString& path) {
     struct stat status {};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ||
-           (errno != ENOENT && errno != ENOTDIR);
+           (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG);
   }
 
   // Asks as Qt's own dialog would: under the dialog's title, with the name
