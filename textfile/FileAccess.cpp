@@ -620,6 +620,18 @@ std::vector<std::string> LeftoverCopiesOf(const std::string& path) {
   return copies;
 }
 
+bool MayRemoveLeftoverCopy(const std::string& copy) {
+  const std::string folder = FolderOf(copy);
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+  struct stat folderStatus {};
+  struct stat copyStatus {};
+  if (::stat(folder.c_str(), &folderStatus) != 0) return false;
+  if (::lstat(copy.c_str(), &copyStatus) != 0) return errno == ENOENT;  // gone: nothing to refuse
+  if (!(folderStatus.st_mode & S_ISVTX)) return true;
+  const uid_t me = ::geteuid();
+  return me == 0 || copyStatus.st_uid == me || folderStatus.st_uid == me;
+}
+
 void RemoveLeftoverCopy(const std::string& copy) {
   if (::unlink(copy.c_str()) != 0 && errno != ENOENT) throw EError("Ne peut supprimer le fichier " + copy);
 }
