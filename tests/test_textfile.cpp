@@ -1051,6 +1051,42 @@ TEST(InPlaceSave, RewriteFailingHalfwayKeepsTheCopyOfTheOldContent) {
   EXPECT_EQ(LeftoverCopiesOf(dir / "unit1.pas"), std::vector<std::string>{dir / "unit1.pas.scrivora-copie"});
 }
 
+// Names too long to take the copy's suffix whole, alike but for their ends: the
+// copy a failed rewrite of one leaves is a valid name, told of for that file
+// alone, never as the old content of the other.
+TEST(InPlaceSave, CopiesOfLongNamesBelongToTheirOwnFile) {
+  std::string accents;
+  for (int i = 0; i < 123; ++i) accents += "\xC3\xA9";  // "é" in UTF-8
+  // Each cut falls inside a character in one of the two accented rows.
+  const std::pair<const char*, std::string> rows[] = {
+      {"ASCII, 251 bytes", std::string(246, 'x')},
+      {"UTF-8, 251 bytes", accents},
+      {"UTF-8, 252 bytes", "x" + accents},
+  };
+  for (const auto& [name, stem] : rows) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string a = dir / (stem + "a.pas"), b = dir / (stem + "b.pas");
+    for (const std::string& file : {a, b}) {
+      WriteRaw(file, std::string(40, 'o'));
+      const std::string link = dir / ("lien-" + file.substr(file.size() - 5));  // saved in place
+      ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+    }
+    EXPECT_NE(FailureInChild({.fileSizeLimit = 60}, [&] {
+                gReservation = {.active = true, .error = EOPNOTSUPP};
+                WriteTextFileBytes(a, std::string(100, 'n'));
+              }),
+              "");
+    const std::vector<std::string> copies = LeftoverCopiesOf(a);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadRaw(copies[0]), std::string(40, 'o'));
+    EXPECT_EQ(LeftoverCopiesOf(b), std::vector<std::string>{});
+    const std::string copyName = copies[0].substr(copies[0].rfind('/') + 1);
+    EXPECT_LE(copyName.size(), 255u);
+    EXPECT_EQ(QString::fromUtf8(copyName.c_str()).toUtf8().toStdString(), copyName) << "not UTF-8";
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Through the memo.
 

@@ -220,16 +220,25 @@ constexpr size_t kMaxNameLength = 255;  // NAME_MAX of the usual file systems
 constexpr int kMaxNamesInSeries = 1000;
 
 // The `number`-th name of the series `prefix` + `file`'s name + `suffix` in its
-// folder: the first as it is, the next ones ending in "-2", "-3"... A long name
-// is cut so that the result is still a valid name (two files may then share a
-// series, which the rules for taken names below make safe).
+// folder: the first as it is, the next ones ending in "-2", "-3"... A name too
+// long for that is cut, never inside a UTF-8 character, and marked with a
+// digest of the whole name, so that two files alike but for their ends do not
+// share a series: a copy is told of for its own file alone.
 std::string NameInSeries(const std::string& file, std::string_view prefix, std::string_view suffix,
                          int number) {
   std::string end(suffix);
   if (number > 1) end += "-" + std::to_string(number);
   std::string name = file.substr(file.rfind('/') + 1);
   const size_t room = kMaxNameLength - prefix.size() - end.size();
-  if (name.size() > room) name.resize(room);
+  if (name.size() > room) {
+    std::uint32_t digest = 2166136261u;  // FNV-1a
+    for (const char c : name) digest = (digest ^ static_cast<unsigned char>(c)) * 16777619u;
+    char mark[10];
+    std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(digest));
+    size_t keep = room - (sizeof mark - 1);
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    name = name.substr(0, keep) + mark;
+  }
   return FolderPart(file) + std::string(prefix) + name + end;
 }
 
