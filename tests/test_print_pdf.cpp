@@ -483,6 +483,53 @@ TEST_F(PrintPdf, AListingReplacesTheOldFileWhole) {
   }
 }
 
+// In a shared folder such as /tmp, a link another user planted under the
+// output file's name leads no listing over a file of ours, whatever the
+// system's own rule for such links: it is followed only when it is ours or the
+// folder owner's, as a save follows links.
+TEST_F(PrintPdf, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a link away";
+  constexpr uid_t kNobody = 65534;
+  struct TRow {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner;
+    bool followed;
+  };
+  for (const TRow& row : {TRow{"shared folder, another user's link", 01777, 0, kNobody, false},
+                          TRow{"shared folder, our link", 01777, 0, 0, true},
+                          TRow{"shared folder, its owner's link", 01777, kNobody, kNobody, true},
+                          TRow{"folder not shared, another user's link", 0755, 0, kNobody, true}}) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir shared;
+    const QString ours = Path("ours.txt");
+    QFile::remove(ours);
+    QFile file(ours);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("precious");
+    file.close();
+    const QByteArray link = QFile::encodeName(shared.filePath("listing.pdf"));
+    ASSERT_EQ(::symlink(QFile::encodeName(ours).constData(), link.constData()), 0);
+    ASSERT_EQ(::lchown(link.constData(), row.linkOwner, row.linkOwner), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(shared.path()).constData(), row.folderOwner, row.folderOwner), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), row.folderMode), 0);
+
+    Printer().SetOutputFileName(link.toStdString());
+    const std::string message = MessageOf([&] { PrintListing(Printer(), font_, {"Nouveau"}, 1, true); });
+    EXPECT_FALSE(Printer().Printing());
+    EXPECT_TRUE(QFileInfo(QFile::decodeName(link)).isSymLink());
+    if (row.followed) {
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(ReadPdf(ours).PageText(1), "Nouveau");
+    } else {
+      EXPECT_EQ(message, "Imprimante sélectionnée incorrecte");
+      QFile kept(ours);
+      EXPECT_EQ(kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray(), QByteArray("precious"));
+    }
+    ::chmod(QFile::encodeName(shared.path()).constData(), 0700);
+  }
+}
+
 TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
   platform::TPrintDialog dialog(nullptr);
   const std::string chosen = Path("chosen.pdf").toStdString();
