@@ -557,6 +557,41 @@ TEST_F(DocumentTest, OpenDialogNameFieldStartsWithThePatternThenTheLastFile) {
   EXPECT_EQ(folder, dir.path());
 }
 
+// A pattern typed with a folder before it, whole or from the folder shown,
+// opens that folder and filters it by the pattern alone.
+TEST_F(DocumentTest, PatternTypedWithItsFolderOpensThatFolder) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sous"));
+  struct Seen {
+    QString folder, field;
+    QStringList filters;
+    bool open = false;
+  };
+  std::vector<Seen> seen;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    for (const QString& typed : {dir.path() + "/*.dpr", QString("sous/*.p?s")}) {
+      QLineEdit* edit = TypeName(dialog, typed);
+      ASSERT_NE(edit, nullptr);
+      QTest::keyClick(edit, Qt::Key_Return);
+      auto* files = dialog->findChild<QFileSystemModel*>();
+      ASSERT_NE(files, nullptr);
+      seen.push_back({dialog->directory().absolutePath(), edit->text(), files->nameFilters(), dialog->isVisible()});
+    }
+    dialog->reject();
+  });
+  FrmEdit->CmdOuvrir->Click();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].folder, dir.path());
+  EXPECT_EQ(seen[0].field, "*.dpr");
+  EXPECT_EQ(seen[0].filters, QStringList{"*.dpr"});
+  EXPECT_TRUE(seen[0].open);
+  EXPECT_EQ(seen[1].folder, dir.path() + "/sous");
+  EXPECT_EQ(seen[1].field, "*.p?s");
+  EXPECT_EQ(seen[1].filters, QStringList{"*.p?s"});
+  EXPECT_TRUE(seen[1].open);
+}
+
 TEST_F(DocumentTest, SessionEndAsksTheCloseQuery) {
   // Without a session manager the request never comes; the close query it runs is this one.
   Memo().SetText("texte");

@@ -242,7 +242,15 @@ class TOneFileDialog : public QFileDialog {
     }
     QString path = TypedPath(typed);
     if ((typed.contains('*') || typed.contains('?')) && !QFileInfo::exists(path)) {
-      FilterBy(typed);
+      // A folder typed before the pattern opens, for the pattern to filter it.
+      const QFileInfo pattern(path);
+      if (typed.contains('/') && QFileInfo(pattern.absolutePath()).isDir()) {
+        setDirectory(pattern.absolutePath());
+        edit->setText(pattern.fileName());
+        FilterBy(pattern.fileName());
+      } else {
+        FilterBy(typed);
+      }
       return;
     }
     if (QFileInfo(path).isDir()) {
