@@ -497,14 +497,16 @@ int CopyContent(int from, int to, off_t length) {
 // told of) is never replaced: this one takes the next free name of the series.
 class OldContentCopy {
  public:
-  // Makes the copy of the open file `fd` (`length` bytes, permission bits
-  // `mode`). Returns 0, errno, or -1 when the folder refuses a new file.
-  int Make(const std::string& file, int fd, off_t length, mode_t mode) {
+  // Makes the copy of the open file `fd` (`length` bytes, examined as
+  // `status`). Returns 0, errno, or -1 when the folder refuses a new file.
+  int Make(const std::string& file, int fd, off_t length, const struct stat& status) {
     if (!FolderIsWritable(file)) return -1;
     int error = scratch_.Create(FolderPart(file));
     if (error == EACCES || error == EPERM) return -1;
-    // The copy's readers are the file's readers.
-    if (!error && ::fchmod(scratch_.Fd(), mode & 0777) != 0) error = errno;
+    // The copy's readers are the file's readers: it takes the file's owner and
+    // group where it may, and a group it could not change gets no rights, for
+    // its members may not be the file's.
+    if (!error) error = TakeReadersOf(status);
     if (!error) error = CopyContent(fd, scratch_.Fd(), length);
     if (!error && ::fsync(scratch_.Fd()) != 0) error = errno;
     std::string name;
@@ -526,6 +528,22 @@ class OldContentCopy {
   ~OldContentCopy() { Remove(); }
 
  private:
+  // Owner, group and permission bits of the copy from the file's `status`
+  // (owner first: changing it may clear bits that fchmod then sets). Returns 0
+  // or errno.
+  int TakeReadersOf(const struct stat& status) {
+    const int fd = scratch_.Fd();
+    mode_t bits = status.st_mode & 0777;
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return errno;
+    if (made.st_uid != status.st_uid || made.st_gid != status.st_gid) {
+      if (::fchown(fd, status.st_uid, status.st_gid) != 0 &&
+          ::fchown(fd, static_cast<uid_t>(-1), status.st_gid) != 0)
+        bits &= ~static_cast<mode_t>(0070);
+    }
+    return ::fchmod(fd, bits) == 0 ? 0 : errno;
+  }
+
   ScratchFile scratch_;  // declared first: its lock is released last
   std::string name_;
 };
@@ -546,7 +564,7 @@ FileIdentity WriteInPlace(const std::string& path, const Target& target, std::st
 
   OldContentCopy copy;
   if (readable && opened.st_size > 0) {
-    const int error = copy.Make(target.path, file.Get(), opened.st_size, opened.st_mode);
+    const int error = copy.Make(target.path, file.Get(), opened.st_size, opened);
     if (error > 0) FailWrite(path, error);
   }
   if (!bytes.empty()) {
