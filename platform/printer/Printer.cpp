@@ -200,7 +200,14 @@ class TPdfJob {
       named_ = FreshName(O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fd);
     }
     if (fd < 0) return false;
-    if (exists && ::fchmod(fd, status.st_mode & 07777) != 0) {
+    // The listing keeps the old file's group and bits; under a group of its
+    // own, whose members may not be the file's readers, no group rights.
+    mode_t bits = status.st_mode & 07777;
+    struct stat made {};
+    if (exists && ::fstat(fd, &made) == 0 && made.st_gid != status.st_gid &&
+        ::fchown(fd, static_cast<uid_t>(-1), status.st_gid) != 0)
+      bits &= ~static_cast<mode_t>(0070);
+    if (exists && ::fchmod(fd, bits) != 0) {
       ::close(fd);
       if (!named_.isEmpty()) ::unlink(named_.constData());
       named_.clear();
