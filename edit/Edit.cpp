@@ -98,19 +98,31 @@ std::string ListedCopies(const std::vector<std::string>& copies) {
 // An in-place save killed while it rewrote the file may have left it mixed,
 // its whole old content in a copy beside it that no save ever touches. Each
 // opening of the file tells of the copies: the user keeps them ("&Non", the
-// default) or lets them go.
+// default) or lets go of those the user may remove; another user's copy in a
+// shared folder is only told of, as its removal could but fail.
 void TellOfLeftoverCopies(const std::string& path) {
   const std::vector<std::string> copies = LeftoverCopiesOf(path);
   if (copies.empty()) return;
-  const std::string text =
-      copies.size() == 1
-          ? "L'ancien contenu de " + path + ", laissé par un enregistrement interrompu, est conservé dans " +
-                copies.front() + ". Supprimer cette copie ?"
+  std::vector<std::string> removable, kept;
+  for (const std::string& copy : copies) (MayRemoveLeftoverCopy(copy) ? removable : kept).push_back(copy);
+  const bool one = copies.size() == 1;
+  std::string text =
+      one ? "L'ancien contenu de " + path + ", laissé par un enregistrement interrompu, est conservé dans " +
+                copies.front() + "."
           : "Les anciens contenus de " + path +
-                ", laissés par des enregistrements interrompus, sont conservés dans " + ListedCopies(copies) +
-                ". Supprimer ces copies ?";
+                ", laissés par des enregistrements interrompus, sont conservés dans " + ListedCopies(copies) + ".";
+  if (removable.empty()) {
+    MessageDlg(text + (one ? " Vous ne pouvez pas la supprimer." : " Vous ne pouvez pas les supprimer."),
+               TMsgDlgType::mtWarning, mbOK, 0);
+    return;
+  }
+  if (kept.empty())
+    text += one ? " Supprimer cette copie ?" : " Supprimer ces copies ?";
+  else
+    text += " Vous ne pouvez pas supprimer " + ListedCopies(kept) + ". Supprimer " +
+            (removable.size() == 1 ? "l'autre copie ?" : "les autres copies ?");
   if (MessageDlg(text, TMsgDlgType::mtWarning, mbYes | mbNo, 0, mbNo) != mrYes) return;
-  for (const std::string& copy : copies) {
+  for (const std::string& copy : removable) {
     // Shown without ending the command: the file is still to be opened.
     try {
       RemoveLeftoverCopy(copy);

@@ -557,6 +557,41 @@ TEST_F(DocumentTest, OpenDialogNameFieldStartsWithThePatternThenTheLastFile) {
   EXPECT_EQ(folder, dir.path());
 }
 
+// A pattern typed with a folder before it, whole or from the folder shown,
+// opens that folder and filters it by the pattern alone.
+TEST_F(DocumentTest, PatternTypedWithItsFolderOpensThatFolder) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sous"));
+  struct Seen {
+    QString folder, field;
+    QStringList filters;
+    bool open = false;
+  };
+  std::vector<Seen> seen;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    for (const QString& typed : {dir.path() + "/*.dpr", QString("sous/*.p?s")}) {
+      QLineEdit* edit = TypeName(dialog, typed);
+      ASSERT_NE(edit, nullptr);
+      QTest::keyClick(edit, Qt::Key_Return);
+      auto* files = dialog->findChild<QFileSystemModel*>();
+      ASSERT_NE(files, nullptr);
+      seen.push_back({dialog->directory().absolutePath(), edit->text(), files->nameFilters(), dialog->isVisible()});
+    }
+    dialog->reject();
+  });
+  FrmEdit->CmdOuvrir->Click();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].folder, dir.path());
+  EXPECT_EQ(seen[0].field, "*.dpr");
+  EXPECT_EQ(seen[0].filters, QStringList{"*.dpr"});
+  EXPECT_TRUE(seen[0].open);
+  EXPECT_EQ(seen[1].folder, dir.path() + "/sous");
+  EXPECT_EQ(seen[1].field, "*.p?s");
+  EXPECT_EQ(seen[1].filters, QStringList{"*.p?s"});
+  EXPECT_TRUE(seen[1].open);
+}
+
 TEST_F(DocumentTest, SessionEndAsksTheCloseQuery) {
   // Without a session manager the request never comes; the close query it runs is this one.
   Memo().SetText("texte");
@@ -768,6 +803,21 @@ TEST_F(DocumentTest, SaveAsAsksBeforeReplacingAnotherFile) {
   }
 }
 
+// A name longer than the file system takes names no file: Save As does not
+// claim that it exists, and the save says it cannot create it.
+TEST_F(DocumentTest, SaveAsUnderANameTooLongForTheDiskAsksNothingAndFails) {
+  const std::string name = std::string(300, 'n') + ".pas";
+  Memo().SetText("texte");
+  std::vector<std::string> boxes;
+  Queue({Reply::Pick, name}, &boxes);
+  Queue({Reply::Error}, &boxes);
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  EXPECT_EQ(PendingModalAnswers(), 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Ne peut créer le fichier " + Path(name) + "."});
+  EXPECT_EQ(DocFileName, "");
+  EXPECT_TRUE(DocModified);
+}
+
 // A save past the file size limit (ulimit -f) fails as a full disk does: the
 // program, its text and the old file survive, and nothing is left behind.
 TEST_F(DocumentTest, SavePastTheFileSizeLimitReportsAFullDisk) {
@@ -887,6 +937,98 @@ TEST_F(DocumentTest, CopiesAreToldOfBeforeALoadThatFails) {
   const std::string end = doc + ".scrivora-copie-5 et 2 autres copies. Supprimer ces copies ?";
   EXPECT_NE(boxes[0].find(end), std::string::npos) << boxes[0];
   EXPECT_EQ(boxes[0].find("copie-6"), std::string::npos) << boxes[0];
+}
+
+// Copies the user may not remove (another user's in a shared folder, or in a
+// folder the user may not write to) are told of, never offered for removal:
+// the removal could but fail. The opening runs in a child that is nobody.
+TEST_F(DocumentTest, CopiesTheUserMayNotRemoveAreOnlyToldOf) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become nobody";
+  constexpr uid_t kNobody = 65534;
+  struct Row {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    std::vector<uid_t> copyOwners;  // of doc.pas.scrivora-copie, then -2...
+    std::string box;                // buttons, then the text, "$" for the folder
+    std::vector<bool> left;         // each copy there afterwards
+  } rows[] = {
+      {"shared folder, another user's copy", 01777, 0, {0},
+       "&OK|L'ancien contenu de $doc.pas, laissé par un enregistrement interrompu, est conservé dans "
+       "$doc.pas.scrivora-copie. Vous ne pouvez pas la supprimer.",
+       {true}},
+      {"folder the user may not write to", 0755, 0, {kNobody, 0},
+       "&OK|Les anciens contenus de $doc.pas, laissés par des enregistrements interrompus, sont conservés "
+       "dans $doc.pas.scrivora-copie et $doc.pas.scrivora-copie-2. Vous ne pouvez pas les supprimer.",
+       {true, true}},
+      {"shared folder, the user's copy and another's", 01777, 0, {kNobody, 0},
+       "&Oui &Non|Les anciens contenus de $doc.pas, laissés par des enregistrements interrompus, sont "
+       "conservés dans $doc.pas.scrivora-copie et $doc.pas.scrivora-copie-2. Vous ne pouvez pas supprimer "
+       "$doc.pas.scrivora-copie-2. Supprimer l'autre copie ?",
+       {false, true}},
+      {"shared folder of the user's own, another user's copy", 01777, kNobody, {0},
+       "&Oui &Non|L'ancien contenu de $doc.pas, laissé par un enregistrement interrompu, est conservé dans "
+       "$doc.pas.scrivora-copie. Supprimer cette copie ?",
+       {false}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir shared;
+    const std::string folder = U(shared.path()) + "/";
+    WriteFile(folder + "doc.pas", "mélangé");
+    ::chmod((folder + "doc.pas").c_str(), 0644);
+    std::vector<std::string> copies;
+    for (size_t i = 0; i < row.copyOwners.size(); ++i) {
+      copies.push_back(folder + "doc.pas.scrivora-copie" + (i ? "-" + std::to_string(i + 1) : ""));
+      WriteFile(copies.back(), "ancien");
+      ASSERT_EQ(::chown(copies.back().c_str(), row.copyOwners[i], row.copyOwners[i]), 0);
+    }
+    ASSERT_EQ(::chown(folder.c_str(), row.folderOwner, row.folderOwner), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
+
+    // The child answers "&Oui" where it is asked and writes what it saw.
+    int seen[2];
+    ASSERT_EQ(::pipe(seen), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(seen[0]);
+      std::string report = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? "" : "cannot become nobody";
+      PushModalAnswer([&](QDialog& d) {
+        auto* dialog = qobject_cast<QFileDialog*>(&d);
+        if (!dialog) return int(QDialog::Rejected);
+        dialog->selectFile(Q(folder + "doc.pas"));
+        return int(QDialog::Accepted);
+      });
+      PushModalAnswer([&](QDialog& d) {
+        auto* box = qobject_cast<QMessageBox*>(&d);
+        if (!box) return int(QDialog::Rejected);
+        QStringList buttons;
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        report += U(buttons.join(' ')) + "|" + U(box->text());
+        return int(buttons.size() == 1 ? mrOk : mrYes);
+      });
+      FrmEdit->CmdOuvrir->Click();
+      if (PendingModalAnswers() != 0) report += " / boxes unanswered";
+      if (DocFileName != folder + "doc.pas") report += " / not opened";
+      ::_exit(::write(seen[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    ::close(seen[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(seen[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+    ::close(seen[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+
+    std::string expected = row.box;
+    for (size_t at; (at = expected.find('$')) != std::string::npos;) expected.replace(at, 1, folder);
+    EXPECT_EQ(report, expected);
+    for (size_t i = 0; i < copies.size(); ++i) {
+      EXPECT_EQ(QFileInfo::exists(Q(copies[i])), row.left[i]) << copies[i];
+    }
+    ::chmod(folder.c_str(), 0700);
+  }
 }
 
 // A kill, a reopen, a save, a reopen, again and again: every whole version the

@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -480,6 +481,97 @@ TEST_F(PrintPdf, AListingReplacesTheOldFileWhole) {
     if (std::string(row.name) == "through a symlink") {
       EXPECT_TRUE(QFileInfo(Path("lien.pdf")).isSymLink());
     }
+  }
+}
+
+// In a shared folder such as /tmp, a link another user planted under the
+// output file's name leads no listing over a file of ours, whatever the
+// system's own rule for such links: it is followed only when it is ours or the
+// folder owner's, as a save follows links.
+TEST_F(PrintPdf, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a link away";
+  constexpr uid_t kNobody = 65534;
+  struct TRow {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner;
+    bool followed;
+  };
+  for (const TRow& row : {TRow{"shared folder, another user's link", 01777, 0, kNobody, false},
+                          TRow{"shared folder, our link", 01777, 0, 0, true},
+                          TRow{"shared folder, its owner's link", 01777, kNobody, kNobody, true},
+                          TRow{"folder not shared, another user's link", 0755, 0, kNobody, true}}) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir shared;
+    const QString ours = Path("ours.txt");
+    QFile::remove(ours);
+    QFile file(ours);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("precious");
+    file.close();
+    const QByteArray link = QFile::encodeName(shared.filePath("listing.pdf"));
+    ASSERT_EQ(::symlink(QFile::encodeName(ours).constData(), link.constData()), 0);
+    ASSERT_EQ(::lchown(link.constData(), row.linkOwner, row.linkOwner), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(shared.path()).constData(), row.folderOwner, row.folderOwner), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), row.folderMode), 0);
+
+    Printer().SetOutputFileName(link.toStdString());
+    const std::string message = MessageOf([&] { PrintListing(Printer(), font_, {"Nouveau"}, 1, true); });
+    EXPECT_FALSE(Printer().Printing());
+    EXPECT_TRUE(QFileInfo(QFile::decodeName(link)).isSymLink());
+    if (row.followed) {
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(ReadPdf(ours).PageText(1), "Nouveau");
+    } else {
+      EXPECT_EQ(message, "Imprimante sélectionnée incorrecte");
+      QFile kept(ours);
+      EXPECT_EQ(kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray(), QByteArray("precious"));
+    }
+    ::chmod(QFile::encodeName(shared.path()).constData(), 0700);
+  }
+}
+
+// A listing over an old file keeps its group, so that it shows to whom the old
+// one showed; one printed by a user not of that group gets no group rights. The
+// second prints in a child that is nobody.
+TEST_F(PrintPdf, AListingOverAFileKeepsItsReaders) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kShared = 4242;
+  struct TRow {
+    const char* name;
+    bool asNobody;
+    gid_t group;
+    mode_t mode;
+  };
+  for (const TRow& row : {TRow{"the printer's group", false, kShared, 0640},
+                          TRow{"a group the printer is not of", true, 0, 0600}}) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir folder;
+    const QByteArray pdf = QFile::encodeName(folder.filePath("listing.pdf"));
+    QFile old(QFile::decodeName(pdf));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("%PDF-1.4 an older listing");
+    old.close();
+    ASSERT_EQ(::chmod(pdf.constData(), 0640), 0);
+    const uid_t owner = row.asNobody ? kNobody : 0;
+    ASSERT_EQ(::chown(pdf.constData(), owner, row.asNobody ? 0 : kShared), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), owner, owner), 0);
+    Printer().SetOutputFileName(pdf.toStdString());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (row.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
+      ::_exit(MessageOf([&] { PrintListing(Printer(), font_, {"Nouveau"}, 1, true); }).empty() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(ReadPdf(QFile::decodeName(pdf)).PageText(1), "Nouveau");
+    struct stat listing {};
+    ASSERT_EQ(::stat(pdf.constData(), &listing), 0);
+    EXPECT_EQ(listing.st_uid, owner);
+    EXPECT_EQ(listing.st_gid, row.asNobody ? kNobody : kShared);
+    EXPECT_EQ(listing.st_mode & 07777, row.mode);
   }
 }
 

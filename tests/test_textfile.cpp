@@ -2,6 +2,7 @@
 // touch nothing, and saves that keep permissions, links and the old content.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -256,6 +257,7 @@ std::string FailureOf(const std::function<void()>& action) {
 struct ChildSetting {
   rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE; SIGXFSZ ignored so writes get EFBIG
   bool asNobody = false;                 // drop root to uid/gid 65534
+  std::vector<gid_t> groups = {};        // nobody's supplementary groups
 };
 
 // Runs `action` in a forked child under `setting`; returns its failure message
@@ -267,7 +269,8 @@ std::string FailureInChild(const ChildSetting& setting, const std::function<void
   if (pid == 0) {
     ::close(pipeFds[0]);
     std::string result;
-    if (setting.asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    if (setting.asNobody && (::setgroups(setting.groups.size(), setting.groups.data()) != 0 ||
+                             ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       result = "cannot become nobody";
     } else {
       ::signal(SIGXFSZ, SIG_IGN);
@@ -1049,6 +1052,85 @@ TEST(InPlaceSave, RewriteFailingHalfwayKeepsTheCopyOfTheOldContent) {
   EXPECT_NE(ReadRaw(dir / "unit1.pas"), oldText);
   EXPECT_EQ(ReadRaw(dir / "unit1.pas.scrivora-copie"), oldText);
   EXPECT_EQ(LeftoverCopiesOf(dir / "unit1.pas"), std::vector<std::string>{dir / "unit1.pas.scrivora-copie"});
+}
+
+// The copy of the old content keeps it from no one who could read the file and
+// shows it to no one who could not: it takes the file's owner and group where
+// the saver may give them, and no group rights where its group is another.
+TEST(InPlaceSave, TheCopyHasTheReadersOfTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kShared = 4242;  // a group nobody is given as a member
+  struct Row {
+    const char* name;
+    uid_t fileOwner;
+    gid_t fileGroup;
+    mode_t fileMode;
+    ChildSetting saver;
+    uid_t copyOwner;
+    gid_t copyGroup;
+    mode_t copyMode;
+  } rows[] = {
+      {"root saves another user's file", kNobody, kNobody, 0640, {}, kNobody, kNobody, 0640},
+      {"a member of the file's group", 0, kShared, 0660, {.asNobody = true, .groups = {kShared}}, kNobody,
+       kShared, 0660},
+      {"no member of the file's group", 0, 0, 0666, {.asNobody = true}, kNobody, kNobody, 0606},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 01777);
+    WriteRaw(dir / "unit1.pas", std::string(40, 'o'), row.fileMode);
+    ASSERT_EQ(::chown((dir / "unit1.pas").c_str(), row.fileOwner, row.fileGroup), 0);
+    ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);  // in place
+    row.saver.fileSizeLimit = 60;  // the rewrite fails halfway: the copy stays
+    EXPECT_NE(FailureInChild(row.saver, [&] {
+                gReservation = {.active = true, .error = EOPNOTSUPP};
+                WriteTextFileBytes(dir / "unit1.pas", std::string(100, 'n'));
+              }),
+              "");
+    const struct stat copy = StatOf(dir / "unit1.pas.scrivora-copie");
+    EXPECT_EQ(copy.st_uid, row.copyOwner);
+    EXPECT_EQ(copy.st_gid, row.copyGroup);
+    EXPECT_EQ(copy.st_mode & 07777, row.copyMode);
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas.scrivora-copie"), std::string(40, 'o'));
+  }
+}
+
+// Names too long to take the copy's suffix whole, alike but for their ends: the
+// copy a failed rewrite of one leaves is a valid name, told of for that file
+// alone, never as the old content of the other.
+TEST(InPlaceSave, CopiesOfLongNamesBelongToTheirOwnFile) {
+  std::string accents;
+  for (int i = 0; i < 123; ++i) accents += "\xC3\xA9";  // "é" in UTF-8
+  // Each cut falls inside a character in one of the two accented rows.
+  const std::pair<const char*, std::string> rows[] = {
+      {"ASCII, 251 bytes", std::string(246, 'x')},
+      {"UTF-8, 251 bytes", accents},
+      {"UTF-8, 252 bytes", "x" + accents},
+  };
+  for (const auto& [name, stem] : rows) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string a = dir / (stem + "a.pas"), b = dir / (stem + "b.pas");
+    for (const std::string& file : {a, b}) {
+      WriteRaw(file, std::string(40, 'o'));
+      const std::string link = dir / ("lien-" + file.substr(file.size() - 5));  // saved in place
+      ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+    }
+    EXPECT_NE(FailureInChild({.fileSizeLimit = 60}, [&] {
+                gReservation = {.active = true, .error = EOPNOTSUPP};
+                WriteTextFileBytes(a, std::string(100, 'n'));
+              }),
+              "");
+    const std::vector<std::string> copies = LeftoverCopiesOf(a);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadRaw(copies[0]), std::string(40, 'o'));
+    EXPECT_EQ(LeftoverCopiesOf(b), std::vector<std::string>{});
+    const std::string copyName = copies[0].substr(copies[0].rfind('/') + 1);
+    EXPECT_LE(copyName.size(), 255u);
+    EXPECT_EQ(QString::fromUtf8(copyName.c_str()).toUtf8().toStdString(), copyName) << "not UTF-8";
+  }
 }
 
 // ---------------------------------------------------------------------------

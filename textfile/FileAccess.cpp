@@ -220,16 +220,25 @@ constexpr size_t kMaxNameLength = 255;  // NAME_MAX of the usual file systems
 constexpr int kMaxNamesInSeries = 1000;
 
 // The `number`-th name of the series `prefix` + `file`'s name + `suffix` in its
-// folder: the first as it is, the next ones ending in "-2", "-3"... A long name
-// is cut so that the result is still a valid name (two files may then share a
-// series, which the rules for taken names below make safe).
+// folder: the first as it is, the next ones ending in "-2", "-3"... A name too
+// long for that is cut, never inside a UTF-8 character, and marked with a
+// digest of the whole name, so that two files alike but for their ends do not
+// share a series: a copy is told of for its own file alone.
 std::string NameInSeries(const std::string& file, std::string_view prefix, std::string_view suffix,
                          int number) {
   std::string end(suffix);
   if (number > 1) end += "-" + std::to_string(number);
   std::string name = file.substr(file.rfind('/') + 1);
   const size_t room = kMaxNameLength - prefix.size() - end.size();
-  if (name.size() > room) name.resize(room);
+  if (name.size() > room) {
+    std::uint32_t digest = 2166136261u;  // FNV-1a
+    for (const char c : name) digest = (digest ^ static_cast<unsigned char>(c)) * 16777619u;
+    char mark[10];
+    std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(digest));
+    size_t keep = room - (sizeof mark - 1);
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    name = name.substr(0, keep) + mark;
+  }
   return FolderPart(file) + std::string(prefix) + name + end;
 }
 
@@ -488,14 +497,16 @@ int CopyContent(int from, int to, off_t length) {
 // told of) is never replaced: this one takes the next free name of the series.
 class OldContentCopy {
  public:
-  // Makes the copy of the open file `fd` (`length` bytes, permission bits
-  // `mode`). Returns 0, errno, or -1 when the folder refuses a new file.
-  int Make(const std::string& file, int fd, off_t length, mode_t mode) {
+  // Makes the copy of the open file `fd` (`length` bytes, examined as
+  // `status`). Returns 0, errno, or -1 when the folder refuses a new file.
+  int Make(const std::string& file, int fd, off_t length, const struct stat& status) {
     if (!FolderIsWritable(file)) return -1;
     int error = scratch_.Create(FolderPart(file));
     if (error == EACCES || error == EPERM) return -1;
-    // The copy's readers are the file's readers.
-    if (!error && ::fchmod(scratch_.Fd(), mode & 0777) != 0) error = errno;
+    // The copy's readers are the file's readers: it takes the file's owner and
+    // group where it may, and a group it could not change gets no rights, for
+    // its members may not be the file's.
+    if (!error) error = TakeReadersOf(status);
     if (!error) error = CopyContent(fd, scratch_.Fd(), length);
     if (!error && ::fsync(scratch_.Fd()) != 0) error = errno;
     std::string name;
@@ -517,6 +528,22 @@ class OldContentCopy {
   ~OldContentCopy() { Remove(); }
 
  private:
+  // Owner, group and permission bits of the copy from the file's `status`
+  // (owner first: changing it may clear bits that fchmod then sets). Returns 0
+  // or errno.
+  int TakeReadersOf(const struct stat& status) {
+    const int fd = scratch_.Fd();
+    mode_t bits = status.st_mode & 0777;
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return errno;
+    if (made.st_uid != status.st_uid || made.st_gid != status.st_gid) {
+      if (::fchown(fd, status.st_uid, status.st_gid) != 0 &&
+          ::fchown(fd, static_cast<uid_t>(-1), status.st_gid) != 0)
+        bits &= ~static_cast<mode_t>(0070);
+    }
+    return ::fchmod(fd, bits) == 0 ? 0 : errno;
+  }
+
   ScratchFile scratch_;  // declared first: its lock is released last
   std::string name_;
 };
@@ -537,7 +564,7 @@ FileIdentity WriteInPlace(const std::string& path, const Target& target, std::st
 
   OldContentCopy copy;
   if (readable && opened.st_size > 0) {
-    const int error = copy.Make(target.path, file.Get(), opened.st_size, opened.st_mode);
+    const int error = copy.Make(target.path, file.Get(), opened.st_size, opened);
     if (error > 0) FailWrite(path, error);
   }
   if (!bytes.empty()) {
@@ -618,6 +645,18 @@ std::vector<std::string> LeftoverCopiesOf(const std::string& path) {
   std::vector<std::string> copies;
   for (auto& [number, copy] : found) copies.push_back(std::move(copy));
   return copies;
+}
+
+bool MayRemoveLeftoverCopy(const std::string& copy) {
+  const std::string folder = FolderOf(copy);
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+  struct stat folderStatus {};
+  struct stat copyStatus {};
+  if (::stat(folder.c_str(), &folderStatus) != 0) return false;
+  if (::lstat(copy.c_str(), &copyStatus) != 0) return errno == ENOENT;  // gone: nothing to refuse
+  if (!(folderStatus.st_mode & S_ISVTX)) return true;
+  const uid_t me = ::geteuid();
+  return me == 0 || copyStatus.st_uid == me || folderStatus.st_uid == me;
 }
 
 void RemoveLeftoverCopy(const std::string& copy) {

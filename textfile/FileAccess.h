@@ -55,6 +55,11 @@ inline constexpr std::string_view kOldContentCopySuffix = ".scrivora-copie";
 // The copies of previous contents of `path` (symlinks followed) that in-place
 // saves killed before their end left beside it, in the order of their names.
 std::vector<std::string> LeftoverCopiesOf(const std::string& path);
+// True when this process may remove `copy`: its folder lets it remove names
+// (write and search rights, a file system not read-only) and, where the folder
+// is sticky, the copy or the folder is its own, or it is root. Another user's
+// copy in a shared folder is told of, never offered for removal.
+bool MayRemoveLeftoverCopy(const std::string& copy);
 // Removes a copy that LeftoverCopiesOf named, as the user asked; throws "Ne peut
 // supprimer le fichier %s" when it cannot.
 void RemoveLeftoverCopy(const std::string& copy);

@@ -242,7 +242,15 @@ class TOneFileDialog : public QFileDialog {
     }
     QString path = TypedPath(typed);
     if ((typed.contains('*') || typed.contains('?')) && !QFileInfo::exists(path)) {
-      FilterBy(typed);
+      // A folder typed before the pattern opens, for the pattern to filter it.
+      const QFileInfo pattern(path);
+      if (typed.contains('/') && QFileInfo(pattern.absolutePath()).isDir()) {
+        setDirectory(pattern.absolutePath());
+        edit->setText(pattern.fileName());
+        FilterBy(pattern.fileName());
+      } else {
+        FilterBy(typed);
+      }
       return;
     }
     if (QFileInfo(path).isDir()) {
@@ -295,11 +303,12 @@ class TOneFileDialog : public QFileDialog {
     for (QFileSystemModel* model : findChildren<QFileSystemModel*>()) model->setNameFilters(list);
   }
 
-  // True when something is there, or it cannot be told that nothing is.
+  // True when something is there, or it cannot be told that nothing is. A
+  // name too long for the file system names nothing: the save will say so.
   static bool NameTaken(const QString& path) {
     struct stat status {};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ||
-           (errno != ENOENT && errno != ENOTDIR);
+           (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG);
   }
 
   // Asks as Qt's own dialog would: under the dialog's title, with the name

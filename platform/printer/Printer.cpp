@@ -114,9 +114,13 @@ class TPdfJob {
   // folder takes a new file and the output file (symlinks followed) is not
   // there yet or is a regular file of ours with one link, so that a new file
   // can take its place; otherwise the output file itself, emptied. False when
-  // it cannot be opened for writing.
+  // it cannot be opened for writing, or is a link another user planted in a
+  // shared folder (see FollowLinks).
   bool Open() {
+    target_ = FollowLinks(QFile::encodeName(output_));
+    if (target_.isEmpty()) return false;
     if (OpenBeside()) return true;
+    file_.setFileName(QFile::decodeName(target_));
     return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
   }
   QPdfWriter& Writer() { return writer_; }
@@ -146,27 +150,40 @@ class TPdfJob {
     file_.close();  // reports a failure of its own, such as a delayed one of a network disk
     if (file_.error() != QFileDevice::NoError) file_.NoteFailure();
     error = WriteError();
-    if (error && QFileInfo(output_).isFile()) QFile::remove(output_);
+    if (error && QFileInfo(file_.fileName()).isFile()) QFile::remove(file_.fileName());
     return error;
   }
 
  private:
-  bool OpenBeside() {
-    const QByteArray output = QFile::encodeName(output_);
-    if (output.isEmpty()) return false;
-    QByteArray target = output;
-    struct stat status {};
-    if (::lstat(output.constData(), &status) == 0 && S_ISLNK(status.st_mode)) {
-      // The kernel follows the link, under its own rules for shared folders.
-      const int link = ::open(output.constData(), O_PATH | O_CLOEXEC);
-      if (link < 0) return false;
-      char resolved[PATH_MAX];
-      const ssize_t n =
-          ::readlink(("/proc/self/fd/" + std::to_string(link)).c_str(), resolved, sizeof resolved);
-      ::close(link);
-      if (n <= 0 || n == static_cast<ssize_t>(sizeof resolved)) return false;
-      target = QByteArray(resolved, n);
+  // `path` with its links followed as a save follows them: in a sticky folder
+  // that anyone may write to, a link is followed only when it is ours or the
+  // folder owner's, whatever the system's own rule says, as another user may
+  // have planted it there to lead the listing over a file of ours. Empty when a
+  // link may not be followed or cannot be read.
+  static QByteArray FollowLinks(QByteArray path) {
+    constexpr int kMaxHops = 40;  // the kernel's own limit before ELOOP
+    for (int hops = 0; !path.isEmpty() && hops <= kMaxHops; ++hops) {
+      struct stat status {};
+      if (::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+      const qsizetype slash = path.lastIndexOf('/');
+      const QByteArray folder = slash < 0 ? QByteArray(".") : path.left(std::max<qsizetype>(slash, 1));
+      struct stat folderStatus {};
+      if (::stat(folder.constData(), &folderStatus) != 0) return {};
+      const bool shared = (folderStatus.st_mode & S_ISVTX) && (folderStatus.st_mode & S_IWOTH);
+      if (shared && status.st_uid != ::geteuid() && status.st_uid != folderStatus.st_uid) return {};
+      char link[PATH_MAX];
+      const ssize_t n = ::readlink(path.constData(), link, sizeof link);
+      if (n <= 0 || n == static_cast<ssize_t>(sizeof link)) return {};
+      const QByteArray text(link, n);
+      path = text.startsWith('/') ? text : path.left(slash + 1) + text;
     }
+    return {};
+  }
+
+  // Opens a new file beside target_ (the output file, its links followed).
+  bool OpenBeside() {
+    const QByteArray target = target_;
+    struct stat status {};
     bool exists = false;
     if (::stat(target.constData(), &status) == 0) {
       if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || status.st_uid != ::geteuid()) return false;
@@ -183,13 +200,19 @@ class TPdfJob {
       named_ = FreshName(O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fd);
     }
     if (fd < 0) return false;
-    if (exists && ::fchmod(fd, status.st_mode & 07777) != 0) {
+    // The listing keeps the old file's group and bits; under a group of its
+    // own, whose members may not be the file's readers, no group rights.
+    mode_t bits = status.st_mode & 07777;
+    struct stat made {};
+    if (exists && ::fstat(fd, &made) == 0 && made.st_gid != status.st_gid &&
+        ::fchown(fd, static_cast<uid_t>(-1), status.st_gid) != 0)
+      bits &= ~static_cast<mode_t>(0070);
+    if (exists && ::fchmod(fd, bits) != 0) {
       ::close(fd);
       if (!named_.isEmpty()) ::unlink(named_.constData());
       named_.clear();
       return false;
     }
-    target_ = target;
     beside_ = fd;
     if (file_.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) return true;
     Discard();
