@@ -29,25 +29,10 @@ constexpr const char* kUntitledCaption = "Scrivora [ ]";
 struct KnownFile {
   std::string path;
   FileIdentity identity;
+  // Bytes of the file, from a NUL on, that the load left out of the text.
+  long long droppedAfterNul = 0;
 };
 std::optional<KnownFile> gKnownFile;
-
-// True when the text may be written to `path`: the file is as this document
-// last loaded or saved it, or it is gone. When another program changed it, or
-// it cannot be examined (no right to look, say), the user decides; "&Non",
-// which leaves the file as it is, is the default.
-bool MayOverwrite(const std::string& path) {
-  if (!gKnownFile || gKnownFile->path != path) return true;
-  const FileLookup now = LookUpFile(path);
-  if (now.result == FileLookup::kMissing) return true;
-  if (now.result == FileLookup::kFound && now.identity == gKnownFile->identity) return true;
-  const std::string question =
-      now.result == FileLookup::kFound
-          ? "Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?"
-          : "Le fichier " + path +
-                " ne peut être examiné : un autre programme l'a peut-être modifié. L'enregistrer quand même ?";
-  return MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
-}
 
 // `n` with its thousands apart, as French writes them, by spaces that never
 // break a line.
@@ -55,6 +40,37 @@ std::string Grouped(long long n) {
   std::string digits = std::to_string(n);
   for (auto i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, "\xC2\xA0");
   return digits;
+}
+
+// The question before a save erases the bytes that a NUL kept out of the text.
+std::string DroppedBytesQuestion(const std::string& path, long long dropped) {
+  const long long after = dropped - 1;
+  return "Le fichier " + path +
+         " contient un octet nul : le texte s'arrête avant lui, et l'enregistrer effacera cet octet" +
+         (after > 0 ? " et les " + Grouped(after) + " qui le suivent" : std::string()) +
+         ". L'enregistrer quand même ?";
+}
+
+// True when the text may be written to `path`: the file is as this document
+// last loaded or saved it, or it is gone. When another program changed it, or
+// it cannot be examined (no right to look, say), the user decides; so too when
+// the file holds bytes after a NUL that the text lacks and the save would
+// erase. "&Non", which leaves the file as it is, is the default.
+bool MayOverwrite(const std::string& path) {
+  if (!gKnownFile || gKnownFile->path != path) return true;
+  const FileLookup now = LookUpFile(path);
+  if (now.result == FileLookup::kMissing) return true;
+  std::string question;
+  if (now.result == FileLookup::kFound && now.identity == gKnownFile->identity) {
+    if (gKnownFile->droppedAfterNul == 0) return true;
+    question = DroppedBytesQuestion(path, gKnownFile->droppedAfterNul);
+  } else {
+    question = now.result == FileLookup::kFound
+                   ? "Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?"
+                   : "Le fichier " + path +
+                         " ne peut être examiné : un autre programme l'a peut-être modifié. L'enregistrer quand même ?";
+  }
+  return MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
 }
 
 // True when the text may be written to `path` although a load will refuse the
@@ -70,8 +86,8 @@ bool MayWriteUnloadable(const std::string& path) {
 
 // Saves the text to `path` unless the user declines replacing another
 // program's change or writing a file too long to open again; true when it
-// saved. Declined over another program's change, the document counts as
-// modified: the file no longer holds its text.
+// saved. Declined where the file holds what the text does not (another
+// program's change, bytes after a NUL), the document counts as modified.
 bool SaveDocumentTo(const std::string& path) {
   if (!MayOverwrite(path)) {
     DocModified = true;
@@ -248,7 +264,9 @@ void TFrmEdit::CmdOuvrirClick(TComponent*) {
       TellOfLeftoverCopies(path);
       // The document takes the file's name only once its text is loaded, so a
       // failed load can never lead a later save over that file.
-      gKnownFile = KnownFile{path, LoadTextFile(*MmoEdit, path)};
+      long long dropped = 0;
+      const FileIdentity identity = LoadTextFile(*MmoEdit, path, &dropped);
+      gKnownFile = KnownFile{path, identity, dropped};
       DocFileName = path;
       SetCaption(CaptionFor(DocFileName));
       ShowLineCount();

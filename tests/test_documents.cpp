@@ -392,6 +392,76 @@ TEST_F(DocumentTest, SaveTooLongToOpenAgainAsksFirst) {
   }
 }
 
+// A NUL ends the text a file loads as: a save over that file would erase what
+// follows it, so it asks first ("&Non" the default); Save As elsewhere does not.
+TEST_F(DocumentTest, SaveOverBytesANulKeptOutOfTheTextAsksFirst) {
+  const std::string tail = "Le fichier " + Path("doc.pas") +
+                           " contient un octet nul : le texte s'arr\u00EAte avant lui, et l'enregistrer "
+                           "effacera cet octet";
+  const std::string ending = ". L'enregistrer quand m\u00EAme ?";
+  struct Row {
+    const char* name;
+    std::string file;
+    Command command;
+    std::vector<Reply> replies;  // after the open
+    std::string question;        // "" when none is asked
+    std::string docFile;         // doc.pas afterwards
+    bool modified;
+  } rows[] = {
+      {"Non keeps the bytes", std::string("avant\0apres", 11), Command::Save, {{Reply::No}},
+       tail + " et les 5 qui le suivent" + ending, std::string("avant\0apres", 11), true},
+      {"Oui erases them", std::string("avant\0apres", 11), Command::Save, {{Reply::Yes}},
+       tail + " et les 5 qui le suivent" + ending, "avant", false},
+      {"a NUL as the last byte", std::string("avant\0", 6), Command::Save, {{Reply::Yes}}, tail + ending,
+       "avant", false},
+      {"Save As elsewhere asks nothing", std::string("avant\0apres", 11), Command::SaveAs,
+       {{Reply::Pick, "autre.pas"}}, "", std::string("avant\0apres", 11), false},
+      {"no NUL, no question", "avant", Command::Save, {}, "", "avant", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    WriteFile(Path("doc.pas"), row.file);
+    std::vector<std::string> errors;
+    Queue({Reply::Pick, "doc.pas"}, &errors);
+    FrmEdit->CmdOuvrir->Click();
+    ASSERT_EQ(Memo().Text(), "avant");
+    std::vector<std::string> boxes;
+    for (const Reply& r : row.replies) {
+      if (r.kind != Reply::Yes && r.kind != Reply::No) {
+        Queue(r, &errors);
+        continue;
+      }
+      PushModalAnswer([&boxes, answer = r.kind == Reply::Yes ? mrYes : mrNo](QDialog& d) {
+        auto* box = As<QMessageBox>(d);
+        if (!box) return int(QDialog::Rejected);
+        boxes.push_back(U(box->text()));
+        EXPECT_EQ(box->defaultButton()->text(), "&Non");
+        return int(answer);
+      });
+    }
+    if (row.command == Command::Save)
+      FrmEdit->CmdSauver->Click();
+    else
+      FrmEdit->MnuEnregSous->Action()->trigger();
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(boxes, row.question.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.question});
+    EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
+    EXPECT_EQ(DocModified, row.modified);
+    if (row.command == Command::SaveAs) {
+      EXPECT_EQ(ReadFile(Path("autre.pas")), "avant");
+    }
+    if (!row.modified && row.command == Command::Save) {
+      // The file now holds the text alone: the next save asks nothing.
+      FrmEdit->CmdSauver->Click();
+      EXPECT_EQ(PendingModalAnswers(), 0);
+      EXPECT_EQ(ReadFile(Path("doc.pas")), "avant");
+    }
+  }
+}
+
 // A unit of 32088 bytes with LF line breaks loads as 33160 bytes of CR LF: a
 // Save without a change already asks, naming that size, and "&Non" leaves the
 // file as it was.
@@ -1092,9 +1162,18 @@ TEST_F(DocumentTest, TheCopiesTheUserWasToldOfOutliveLaterSaves) {
     }
     FrmEdit->CmdOuvrir->Click();
     ASSERT_EQ(PendingModalAnswers(), 0);
-    // A save, then the next round reopens.
+    // A save, then the next round reopens. A save cut short may have left NUL
+    // bytes in the file, which the save then asks before erasing.
+    const bool holdsNul = ReadFile(doc).find('\0') != std::string::npos;
+    if (holdsNul) {
+      PushModalAnswer([](QDialog& d) {
+        EXPECT_NE(BoxText(d).find("octet nul"), std::string::npos);
+        return int(mrYes);
+      });
+    }
     Memo().SetText(round % 3 ? "version " + std::to_string(round) : "");
     FrmEdit->CmdSauver->Click();
+    ASSERT_EQ(PendingModalAnswers(), 0);
     for (const auto& [copy, version] : told) {
       EXPECT_EQ(ReadFile(copy), version) << copy;
     }

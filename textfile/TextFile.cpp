@@ -4,9 +4,14 @@
 #include "textfile/FileAccess.h"
 #include "textfile/TextConvert.h"
 
-FileIdentity LoadTextFile(platform::TMemo& memo, const std::string& path) {
+FileIdentity LoadTextFile(platform::TMemo& memo, const std::string& path, long long* droppedAfterNul) {
   FileIdentity identity;
-  const std::string text = ConvertLoadedBytes(ReadTextFileBytes(path, &identity));
+  const std::string bytes = ReadTextFileBytes(path, &identity);
+  const std::string text = ConvertLoadedBytes(bytes);
+  if (droppedAfterNul) {
+    const auto nul = bytes.find('\0');
+    *droppedAfterNul = nul == std::string::npos ? 0 : static_cast<long long>(bytes.size() - nul);
+  }
   // Reopening the file just saved keeps caret, selection and scroll position:
   // replacing an equal text would reset them for nothing.
   if (text != memo.Text()) memo.SetText(text);
