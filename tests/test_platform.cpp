@@ -14,6 +14,8 @@
 #include "TestSupport.h"
 
 #include <fstream>
+#include <functional>
+#include <new>
 
 #include "platform/forms/Application.h"
 #include "platform/widgets/Controls.h"
@@ -307,23 +309,34 @@ TEST(MessageBoxes, RealBoxAnswersEnterWithTheDefaultAndEscapeWithCancel) {
 
 TEST(Guard, AFailureShowsTheStandardErrorBoxAndTheLoopGoesOn) {
   Application().SetTitle("Scrivora");
-  QString caption, text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QStringList buttons;
-  PushModalAnswer([&](QDialog& d) {
-    auto& box = static_cast<QMessageBox&>(d);
-    caption = box.windowTitle();
-    text = box.text();
-    icon = box.icon();
-    for (QAbstractButton* b : box.buttons()) buttons << b->text();
-    return int(mrOk);
-  });
-  bool ok = Application().Guard([] { throw EError("Ne peut ouvrir le fichier /x"); });
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(caption, "Scrivora");
-  EXPECT_EQ(text, "Ne peut ouvrir le fichier /x.");
-  EXPECT_EQ(icon, QMessageBox::Critical);
-  EXPECT_EQ(buttons, QStringList{"&OK"});
+  // A failure of the program's own, and one of the library's, which must read
+  // as French too (a replace-all whose result does not fit in memory).
+  const struct {
+    std::function<void()> fail;
+    const char* shown;
+  } cases[] = {
+      {[] { throw EError("Ne peut ouvrir le fichier /x"); }, "Ne peut ouvrir le fichier /x."},
+      {[] { throw std::bad_alloc(); }, "Mémoire insuffisante."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    PushModalAnswer([&](QDialog& d) {
+      auto& box = static_cast<QMessageBox&>(d);
+      caption = box.windowTitle();
+      text = box.text();
+      icon = box.icon();
+      for (QAbstractButton* b : box.buttons()) buttons << b->text();
+      return int(mrOk);
+    });
+    EXPECT_FALSE(Application().Guard(c.fail));
+    EXPECT_EQ(caption, "Scrivora");
+    EXPECT_EQ(text, QString::fromUtf8(c.shown));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons, QStringList{"&OK"});
+  }
 
   // A handler bound by a description runs in the guard: its failure never
   // reaches Qt, and the same menu item keeps working.

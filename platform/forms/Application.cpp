@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include <csignal>
+#include <new>
 
 #include "platform/dialogs/Dialogs.h"
 #include "platform/forms/Form.h"
@@ -156,6 +157,9 @@ bool TApplication::Guard(const std::function<void()>& handler) {
   try {
     handler();
     return true;
+  } catch (const std::bad_alloc&) {
+    // The library's own text is English and names a type, not the trouble.
+    ShowException("Mémoire insuffisante");
   } catch (const std::exception& e) {
     ShowException(e.what());
   } catch (...) {
