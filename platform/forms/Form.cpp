@@ -134,8 +134,6 @@ void TForm::CreateWindow(bool dialog) {
   }
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
   font_.OnChange = [this] { ApplyFont(); };
-  // Dialogs and boxes owned by the window take its font, like its controls.
-  window_->setAttribute(Qt::WA_WindowPropagation);
   // One application-wide filter: it sees the window's events and the shortcut
   // queries sent to whichever of its controls has the focus.
   qApp->installEventFilter(new FormEvents(this));
