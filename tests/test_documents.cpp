@@ -26,6 +26,7 @@
 #include <random>
 #include <set>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -134,6 +135,26 @@ class DocumentTest : public EditWindowTest {
           return int(mrOk);
         });
         break;
+    }
+  }
+
+  // Queues `replies` in order; each Oui or Non answers a message box, whose
+  // text is added to `boxes` and on which `check` runs.
+  void QueueKeepingBoxes(const std::vector<Reply>& replies, std::vector<std::string>& boxes,
+                         std::vector<std::string>* errors,
+                         std::function<void(QMessageBox&)> check = [](QMessageBox&) {}) {
+    for (const Reply& r : replies) {
+      if (r.kind != Reply::Yes && r.kind != Reply::No) {
+        Queue(r, errors);
+        continue;
+      }
+      PushModalAnswer([&boxes, check, answer = r.kind == Reply::Yes ? mrYes : mrNo](QDialog& d) {
+        auto* box = As<QMessageBox>(d);
+        if (!box) return int(QDialog::Rejected);
+        boxes.push_back(U(box->text()));
+        check(*box);
+        return int(answer);
+      });
     }
   }
 };
@@ -353,23 +374,13 @@ TEST_F(DocumentTest, SaveTooLongToOpenAgainAsksFirst) {
     const std::string text(row.length, 'x');
     Memo().SetText(text);
     std::vector<std::string> boxes;
-    for (const Reply& r : row.replies) {
-      if (r.kind != Reply::Yes && r.kind != Reply::No) {
-        Queue(r, &errors);
-        continue;
+    QueueKeepingBoxes(row.replies, boxes, &errors, [](QMessageBox& box) {
+      if (U(box.text()).find("octets") != std::string::npos) {
+        EXPECT_EQ(box.windowTitle(), "Confirmation");
+        EXPECT_EQ(box.defaultButton()->text(), "&Non");
+        EXPECT_EQ(box.escapeButton()->text(), "&Non");
       }
-      PushModalAnswer([&boxes, answer = r.kind == Reply::Yes ? mrYes : mrNo](QDialog& d) {
-        auto* box = As<QMessageBox>(d);
-        if (!box) return int(QDialog::Rejected);
-        boxes.push_back(U(box->text()));
-        if (boxes.back().find("octets") != std::string::npos) {
-          EXPECT_EQ(box->windowTitle(), "Confirmation");
-          EXPECT_EQ(box->defaultButton()->text(), "&Non");
-          EXPECT_EQ(box->escapeButton()->text(), "&Non");
-        }
-        return int(answer);
-      });
-    }
+    });
     switch (row.command) {
       case Command::Save: FrmEdit->CmdSauver->Click(); break;
       case Command::SaveAs: FrmEdit->MnuEnregSous->Action()->trigger(); break;
@@ -428,19 +439,8 @@ TEST_F(DocumentTest, SaveOverBytesANulKeptOutOfTheTextAsksFirst) {
     FrmEdit->CmdOuvrir->Click();
     ASSERT_EQ(Memo().Text(), "avant");
     std::vector<std::string> boxes;
-    for (const Reply& r : row.replies) {
-      if (r.kind != Reply::Yes && r.kind != Reply::No) {
-        Queue(r, &errors);
-        continue;
-      }
-      PushModalAnswer([&boxes, answer = r.kind == Reply::Yes ? mrYes : mrNo](QDialog& d) {
-        auto* box = As<QMessageBox>(d);
-        if (!box) return int(QDialog::Rejected);
-        boxes.push_back(U(box->text()));
-        EXPECT_EQ(box->defaultButton()->text(), "&Non");
-        return int(answer);
-      });
-    }
+    QueueKeepingBoxes(row.replies, boxes, &errors,
+                      [](QMessageBox& box) { EXPECT_EQ(box.defaultButton()->text(), "&Non"); });
     if (row.command == Command::Save)
       FrmEdit->CmdSauver->Click();
     else
