@@ -474,10 +474,7 @@ TEST_F(DocumentTest, UnitThatGrowsPastTheLimitOnItsWayInAsksAtItsFirstSave) {
   Queue({Reply::Pick, "unite.pas"}, &boxes);
   FrmEdit->CmdOuvrir->Click();
   ASSERT_EQ(Memo().GetTextLen(), 33160);
-  PushModalAnswer([&boxes](QDialog& d) {
-    boxes.push_back(BoxText(d));
-    return int(mrNo);
-  });
+  QueueKeepingBoxes({{Reply::No}}, boxes, nullptr);
   FrmEdit->CmdSauver->Click();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("Le texte fait 33\u00A0160 octets", 0), 0u) << boxes[0];
@@ -979,12 +976,8 @@ TEST_F(DocumentTest, CopiesAreToldOfBeforeALoadThatFails) {
   WriteFile(doc + ".scrivora-copie-2", "plus ancien");
   WriteFile(doc + ".scrivora-copie-x", "pas une copie");
   std::vector<std::string> boxes;
-  Queue({Reply::Pick, "doc.pas"}, &boxes);
-  PushModalAnswer([&boxes](QDialog& d) {
-    boxes.push_back(BoxText(d));
-    return int(mrNo);
-  });
-  Queue({Reply::Error}, &boxes);
+  // The copies question and the load's error, in the order they come.
+  QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}, {Reply::Error}}, boxes, &boxes);
   FrmEdit->CmdOuvrir->Click();
   EXPECT_EQ(boxes, (std::vector<std::string>{
                        "Les anciens contenus de " + doc +
@@ -996,12 +989,8 @@ TEST_F(DocumentTest, CopiesAreToldOfBeforeALoadThatFails) {
   // Past five copies, the others are counted.
   for (int n = 3; n <= 7; ++n) WriteFile(doc + ".scrivora-copie-" + std::to_string(n), "ancien");
   boxes.clear();
-  Queue({Reply::Pick, "doc.pas"}, &boxes);
-  PushModalAnswer([&boxes](QDialog& d) {
-    boxes.push_back(BoxText(d));
-    return int(mrNo);
-  });
-  Queue({Reply::Error}, &boxes);
+  // The copies question and the load's error, in the order they come.
+  QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}, {Reply::Error}}, boxes, &boxes);
   FrmEdit->CmdOuvrir->Click();
   ASSERT_EQ(boxes.size(), 2u);
   const std::string end = doc + ".scrivora-copie-5 et 2 autres copies. Supprimer ces copies ?";
