@@ -197,7 +197,11 @@ class TFrenchFileColumns : public QIdentityProxyModel {
     if (files && role == Qt::DisplayRole && (index.column() == 1 || index.column() == 3)) {
       const QModelIndex source = mapToSource(index);
       if (index.column() == 3) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
-      if (!files->isDir(source)) return QLocale().formattedDataSize(files->size(source));
+      if (!files->isDir(source)) {
+        // Qt writes "1 octets": in French, 0 and 1 take the singular.
+        const qint64 size = files->size(source);
+        return size < 2 ? QStringLiteral("%1 octet").arg(size) : QLocale().formattedDataSize(size);
+      }
     }
     return QIdentityProxyModel::data(index, role);
   }
