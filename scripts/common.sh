@@ -23,9 +23,10 @@ ensure_packages() {
 # The program: build and run (./run).
 BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n fonts-liberation libgl-dev)
 # The suite (./test, ./test --sanitize): GoogleTest, the benchmarks, the real window under
-# Xvfb, PDF text for the print checks, and the picture generators (python3, rsvg-convert).
+# Xvfb, PDF text for the print checks, the picture generators (python3, rsvg-convert), and
+# the screen reader's view: a private session bus, the accessibility bus and Python's AT-SPI.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra xvfb xdotool
-               poppler-utils python3 librsvg2-bin)
+               poppler-utils python3 librsvg2-bin dbus at-spi2-core python3-pyatspi)
 # The libFuzzer targets (./test --fuzz): clang and its fuzzer and sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The Debian package's build, checks and installation (./test --package); fontconfig for

@@ -325,14 +325,16 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheMainWindowHasAName) {
   for (QPushButton* button : buttons) {
     EXPECT_FALSE(button->toolTip().isEmpty());
     EXPECT_EQ(AccessibleName(button), button->toolTip());
+    // The hint is read once: as the name, not again as the description.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), "");
   }
   EXPECT_EQ(AccessibleName(Memo().Widget()), "Texte");
-  // The toolbar's panel holds the buttons: a tool bar, their parent; the status
-  // panel is a plain container.
+  // The toolbar's panel holds the buttons: a tool bar, their parent; the panel
+  // along the bottom is the window's status bar.
   QAccessibleInterface* toolbar = QAccessible::queryAccessibleInterface(FrmEdit->PnlOutils->Widget());
   EXPECT_EQ(toolbar->role(), QAccessible::ToolBar);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(buttons.first())->parent(), toolbar);
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(FrmEdit->PnlEtat->Widget())->role(), QAccessible::Pane);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(FrmEdit->PnlEtat->Widget())->role(), QAccessible::StatusBar);
 
   QWidget* pane = FrmEdit->PnlLignes->Widget();
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pane);

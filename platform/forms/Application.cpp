@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/dialogs/Dialogs.h"
+#include "platform/widgets/BoxAccessible.h"
 #include "platform/forms/Form.h"
 #include "platform/dialogs/Modal.h"
 #include "platform/forms/StopSignals.h"
@@ -64,6 +65,8 @@ void TApplication::Initialize() {
   if (translator->Load()) QCoreApplication::installTranslator(translator);
   QApplication::setQuitOnLastWindowClosed(false);
   KeepNoDialogState();
+  // Before any dialog: Qt's hold combo boxes (printers, file types, scripts, colours).
+  NameBoxesByTheirLabels();
   // The desktop session's request to end asks the main window's close query.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                    [](QSessionManager& manager) { Application().CommitData(manager); });

@@ -88,6 +88,7 @@ void TControl::SetProperty(const std::string& property, const TValue& value) {
           {"Enabled", [](TControl& c, const TValue& v) { c.SetEnabled(v.AsBool()); }},
           {"Visible", [](TControl& c, const TValue& v) { c.SetVisible(v.AsBool()); }},
           {"Hint", [](TControl& c, const TValue& v) { c.SetHint(v.AsString()); }},
+          {"AccessibleName", [](TControl& c, const TValue& v) { c.SetAccessibleName(v.AsString()); }},
           {"TabStop", [](TControl& c, const TValue& v) {
              c.widget_->setFocusPolicy(v.AsBool() ? Qt::StrongFocus : Qt::NoFocus);
            }},
