@@ -131,7 +131,9 @@ copy_sources() {
   fi
 }
 step "copy of the sources" copy_sources || finish
-(cd "$src" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$out/sources.list"
+# What the source package must hold: the sources, but for the version control
+# files that dpkg-source leaves out by default (.gitignore, .gitattributes).
+(cd "$src" && find . -type f -o -type l | sed 's|^\./||' | grep -v '^\.git' | sort) >"$out/sources.list"
 
 build_deps() {
   (cd "$src" && dpkg-checkbuilddeps 2>/dev/null) && return 0
