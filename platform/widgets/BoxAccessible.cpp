@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "platform/widgets/QtText.h"
+
 namespace platform {
 namespace {
 
@@ -22,9 +24,7 @@ QString LabelOf(const QWidget& widget) {
       if (const auto* l = qobject_cast<const QLabel*>(sibling); l && l->buddy() == &widget) label = l->text();
     if (const auto* group = qobject_cast<const QGroupBox*>(parent); label.isEmpty() && group) label = group->title();
   }
-  for (qsizetype i = 0; i < label.size(); ++i)
-    if (label[i] == '&') label.remove(i, 1);
-  return label;
+  return WithoutMnemonic(label);
 }
 
 // Qt's own combo box reads on Linux as the choice it shows ("Tous", "Couleur du

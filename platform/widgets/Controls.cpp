@@ -87,13 +87,6 @@ class PanelAccessible : public QAccessibleWidget {
   PanelWidget* panel_;
 };
 
-// A caption without its mnemonic marks ("&&" stays one "&").
-QString WithoutMnemonic(QString caption) {
-  for (qsizetype i = 0; i < caption.size(); ++i)
-    if (caption[i] == '&') caption.remove(i, 1);
-  return caption;
-}
-
 // A glyph button reads as a push button that says its hint once: as its name
 // when it has no caption, never again as its description, which Qt takes from
 // the tooltip (a screen reader would read "Couper Couper").

@@ -98,6 +98,12 @@ bool AppendFitted(const QChar*& p, const QChar* end, TBreaks breaks, const std::
 
 }  // namespace
 
+QString WithoutMnemonic(QString caption) {
+  for (qsizetype i = 0; i < caption.size(); ++i)
+    if (caption[i] == '&') caption.remove(i, 1);
+  return caption;
+}
+
 QString QFromBytes(std::string_view bytes) {
   const auto& table = CharTable();
   QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);

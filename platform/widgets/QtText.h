@@ -12,6 +12,9 @@ inline QString Q(std::string_view utf8) {
 }
 inline std::string U(const QString& s) { return s.toUtf8().toStdString(); }
 
+// A caption or label as read aloud: without its mnemonic marks ("&&" stays one "&").
+QString WithoutMnemonic(QString caption);
+
 // Windows-1252 bytes <-> Qt text. A character outside the code page becomes
 // its equivalent (EquivalentBytes: U+202F a no-break space, the ligature fi
 // "fi"), or '?' where it has none; a letter and its combining marks count as
