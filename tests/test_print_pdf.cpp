@@ -360,29 +360,26 @@ TEST_F(PrintPdf, WhatWaitsForTheJobRunsAfterIt) {
   EXPECT_EQ(ran, 2);
 }
 
-// A file that cannot be opened stops the job at its start; one that cannot be
-// written (a full disk) is reported, never taken for printed, whether its writes
-// fail during the job or only when it ends.
+// An output that may not be written stops the job at its start, naming the
+// file and the cause; a FIFO or a device is refused without being opened, so
+// that no print ever waits for a reader. Then the printer is ready again.
 TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
-  struct TCase {
-    std::string path;
-    int lines;
-    std::string message;
-  };
   const std::string missing = Path("missing/folder/x.pdf").toStdString();
-  const std::string kFullDevice = "Ne peut écrire le fichier /dev/full : espace disque insuffisant";
+  const std::string fifo = Path("tube.pdf").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const std::string notAFile = " : ce n'est pas un fichier ordinaire";
   int withoutDevice = 0;
-  for (const TCase& c : {TCase{missing, 1, "Imprimante sélectionnée incorrecte"},
-                         TCase{"/dev/full", 1, kFullDevice},
-                         TCase{"/dev/full", 3000, kFullDevice}}) {
-    SCOPED_TRACE(testing::Message() << c.path << ", " << c.lines << " lines");
-    if (c.path == "/dev/full" && !QFile::exists("/dev/full")) {  // not a Linux device tree
+  for (const auto& [path, message] : {std::pair{missing, "Ne peut créer le fichier " + missing + " : dossier introuvable"},
+                                      std::pair{fifo, "Ne peut créer le fichier " + fifo + notAFile},
+                                      std::pair{std::string("/dev/full"), "Ne peut créer le fichier /dev/full" + notAFile}}) {
+    SCOPED_TRACE(path);
+    if (path == "/dev/full" && !QFile::exists("/dev/full")) {  // not a Linux device tree
       ++withoutDevice;
       continue;
     }
-    Printer().SetOutputFileName(c.path);
-    const std::vector<std::string> lines(c.lines, "Ligne");
-    EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, lines, 2, true); }), c.message);
+    Printer().SetOutputFileName(path);
+    TDeadline deadline("a print to " + path);
+    EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, {"Ligne"}, 2, true); }), message);
     EXPECT_FALSE(Printer().Printing());
   }
 
@@ -523,7 +520,8 @@ TEST_F(PrintPdf, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
       EXPECT_EQ(message, "");
       EXPECT_EQ(ReadPdf(ours).PageText(1), "Nouveau");
     } else {
-      EXPECT_EQ(message, "Imprimante sélectionnée incorrecte");
+      EXPECT_EQ(message, "Ne peut créer le fichier " + link.toStdString() +
+                             " : lien symbolique d'un autre utilisateur dans un dossier partagé");
       QFile kept(ours);
       EXPECT_EQ(kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray(), QByteArray("precious"));
     }
@@ -532,8 +530,9 @@ TEST_F(PrintPdf, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
 }
 
 // A listing over an old file keeps its group, so that it shows to whom the old
-// one showed; one printed by a user not of that group gets no group rights. The
-// second prints in a child that is nobody.
+// one showed: replaced by one of the same group, or, by a user not of that
+// group, rewritten in place as a save would. The second prints in a child that
+// is nobody.
 TEST_F(PrintPdf, AListingOverAFileKeepsItsReaders) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
   constexpr uid_t kNobody = 65534;
@@ -545,7 +544,7 @@ TEST_F(PrintPdf, AListingOverAFileKeepsItsReaders) {
     mode_t mode;
   };
   for (const TRow& row : {TRow{"the printer's group", false, kShared, 0640},
-                          TRow{"a group the printer is not of", true, 0, 0600}}) {
+                          TRow{"a group the printer is not of", true, 0, 0640}}) {
     SCOPED_TRACE(row.name);
     QTemporaryDir folder;
     const QByteArray pdf = QFile::encodeName(folder.filePath("listing.pdf"));
@@ -570,7 +569,7 @@ TEST_F(PrintPdf, AListingOverAFileKeepsItsReaders) {
     struct stat listing {};
     ASSERT_EQ(::stat(pdf.constData(), &listing), 0);
     EXPECT_EQ(listing.st_uid, owner);
-    EXPECT_EQ(listing.st_gid, row.asNobody ? kNobody : kShared);
+    EXPECT_EQ(listing.st_gid, row.asNobody ? 0 : kShared);
     EXPECT_EQ(listing.st_mode & 07777, row.mode);
   }
 }

@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -714,6 +715,18 @@ TEST(AtomicSave, FileSystemWithoutUnnamedTemporaryFiles) {
   }
 }
 
+// Opens `path` and write-locks it as a live save of ours holds the files it
+// writes (an open file description lock); -1 when it cannot.
+int HoldAsALiveSave(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
 // A process of another user (nobody) holding a shared lock on `path` until the
 // test ends: a neighbour's save that never finishes.
 class ForeignLockHolder {
@@ -799,9 +812,9 @@ TEST(KillSafeSave, NamesBesideTheFileNeverStopASave) {
     if (row.owner != 0) {
       ASSERT_EQ(::lchown(leftover.c_str(), row.owner, row.owner), 0);
     }
-    const int ours = row.lock == Lock::Ours ? ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const int ours = row.lock == Lock::Ours ? HoldAsALiveSave(leftover) : -1;
     if (row.lock == Lock::Ours) {
-      ASSERT_EQ(::flock(ours, LOCK_EX), 0);
+      ASSERT_GE(ours, 0);
     }
     std::optional<ForeignLockHolder> foreign;
     if (row.lock == Lock::Foreign) {
@@ -921,10 +934,11 @@ TEST(FileLookup, TellsAMissingFileFromOneThatCannotBeExamined) {
 
 // kill -9 at random points of saves that never stop, for each kind of file a
 // save treats differently. After every kill the file, or for an in-place save
-// the copy of its old content that the killed save made beside it, holds one of
-// the two texts whole; the only other entries are the recognisable names a
-// killed save may leave, each whole too. The next save clears a new content's
-// name it left; the copies of old contents stay, for the user to let go.
+// the copy of its old content that the killed save made (beside it, or in the
+// user's own folder when the file's folder is not the user's to write), holds
+// one of the two texts whole; the only other entries are the random names of
+// new contents a killed save may leave. The next save clears those; the copies
+// of old contents stay, for the user to let go.
 TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
   const char* requested = std::getenv("SCRIVORA_KILLS");
   const int kills = requested ? std::atoi(requested) : 100;
@@ -932,62 +946,87 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
   for (size_t i = 0; i < textA.size(); ++i) textA[i] = static_cast<char>('a' + i % 26);
   for (size_t i = 0; i < textB.size(); ++i) textB[i] = static_cast<char>('A' + i % 23);
   TempDir texts;
+  ::chmod(texts.Path().c_str(), 0755);
   WriteRaw(texts / "a", textA);
   WriteRaw(texts / "b", textB);
   auto whole = [&](const std::string& bytes) { return bytes == textA || bytes == textB; };
+  const std::regex newContent(R"(\.scrivora-[A-Za-z0-9]{6})");
+  const std::regex copy(R"(([0-9a-f]+-[0-9a-f]+\.)?unit1\.pas\.scrivora-copie(-[0-9]+)?)");
 
   struct Row {
     const char* name;
     std::function<void(const TempDir&)> prepare;  // makes "unit1.pas", the file saved
     std::string file;                             // the file that receives the text
     std::set<std::string> entries;                // all the folder holds after a save
-    std::string leftover;                         // what a kill may leave besides,
-                                                  // or "-2", "-3"... after it
+    bool asNobody = false;     // saved by another user than the file's, in a folder not theirs
+    bool noUnnamed = false;    // on a file system without unnamed temporary files
   } rows[] = {
-      {"regular file", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"},
-       ".unit1.pas.scrivora-nouveau"},
+      {"regular file", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"}},
       {"symlink",
        [](const TempDir& d) {
          ::rename((d / "unit1.pas").c_str(), (d / "cible.pas").c_str());
          ::symlink("cible.pas", (d / "unit1.pas").c_str());
        },
-       "cible.pas", {"unit1.pas", "cible.pas"}, ".cible.pas.scrivora-nouveau"},
+       "cible.pas", {"unit1.pas", "cible.pas"}},
       {"hard link, written in place",
        [](const TempDir& d) { ::link((d / "unit1.pas").c_str(), (d / "autre.pas").c_str()); },
-       "unit1.pas", {"unit1.pas", "autre.pas"}, "unit1.pas.scrivora-copie"},
+       "unit1.pas", {"unit1.pas", "autre.pas"}},
+      {"without unnamed temporary files", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"}, false, true},
+      {"folder the user may not write, written in place",
+       [](const TempDir& d) { ::chmod((d / "unit1.pas").c_str(), 0666); }, "unit1.pas", {"unit1.pas"}, true},
   };
   std::mt19937 random(std::random_device{}());
+  int needRoot = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TempDir dir;
+    if (row.asNobody && ::geteuid() != 0) {
+      ++needRoot;
+      continue;
+    }
+    TempDir dir, state;  // the folder saved in; the saving user's own folders
+    ::chmod(dir.Path().c_str(), 0755);
+    if (row.asNobody) {
+      ASSERT_EQ(::chown(state.Path().c_str(), 65534, 65534), 0);
+    }
+    const std::string copies = row.asNobody ? state / "scrivora" : dir.Path();  // where copies are kept
     WriteRaw(dir / "unit1.pas", textB);
     row.prepare(dir);
-    const bool copies = row.leftover.find("copie") != std::string::npos;
-    auto inSeries = [&](const std::string& name) {
-      if (name == row.leftover) return true;
-      const std::string numbered = row.leftover + "-";
-      return name.size() > numbered.size() && name.compare(0, numbered.size(), numbered) == 0 &&
-             name.find_first_not_of("0123456789", numbered.size()) == std::string::npos;
+    // The entries a kill may leave in `folder`, beside those that stay.
+    auto leftovers = [&](const std::string& folder) {
+      std::set<std::string> names;
+      std::error_code absent;
+      for (auto& entry : fs::directory_iterator(folder, absent)) names.insert(entry.path().filename());
+      if (folder == dir.Path())
+        for (const std::string& name : row.entries) names.erase(name);
+      return names;
     };
-    std::set<std::string> keptCopies;  // left by the kills before
-    int damaged = 0, fromCopy = 0, leftovers = 0, strays = 0;
-    for (int kill = 0; kill < kills && !HasFailure(); ++kill) {
+    auto startSaving = [&] {
       int ready[2];
-      ASSERT_EQ(::pipe(ready), 0);
+      EXPECT_EQ(::pipe(ready), 0);
       const pid_t pid = ::fork();
       if (pid == 0) {
         ::dup2(ready[1], STDOUT_FILENO);
-        ::execl(SCRIVORA_SAVE_LOOP, SCRIVORA_SAVE_LOOP, (dir / "unit1.pas").c_str(),
-                (texts / "a").c_str(), (texts / "b").c_str(), nullptr);
+        ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+        if (row.noUnnamed) ::setenv("SCRIVORA_NO_TMPFILE", "1", 1);
+        if (row.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+          ::_exit(126);
+        ::execl(SCRIVORA_SAVE_LOOP, SCRIVORA_SAVE_LOOP, (dir / "unit1.pas").c_str(), (texts / "a").c_str(),
+                (texts / "b").c_str(), nullptr);
         ::_exit(127);
       }
       ::close(ready[1]);
+      return std::make_pair(pid, ready[0]);
+    };
+    std::set<std::string> keptCopies;  // left by the kills before
+    int damaged = 0, fromCopy = 0, newContents = 0, strays = 0;
+    for (int kill = 0; kill < kills && !HasFailure(); ++kill) {
+      const auto [pid, ready] = startSaving();
       char byte;
       {
         BlockingGuard guard;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saving process did not start";
+        ASSERT_EQ(::read(ready, &byte, 1), 1) << "the saving process did not start";
       }
-      ::close(ready[0]);
+      ::close(ready);
       ::usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random));
       ::kill(pid, SIGKILL);
       int status = 0;
@@ -995,22 +1034,26 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 
       bool newCopyWhole = false;  // the killed save's own copy
-      for (auto& entry : fs::directory_iterator(dir.Path())) {
-        const std::string name = entry.path().filename().string();
-        if (row.entries.count(name) || keptCopies.count(name)) continue;
-        if (inSeries(name) && whole(ReadRaw(dir / name))) {
-          ++leftovers;
-          if (copies) {
-            newCopyWhole = true;
-            keptCopies.insert(name);
-          }
+      std::set<std::string> left = leftovers(dir.Path());
+      if (copies != dir.Path())
+        for (const std::string& name : leftovers(copies)) left.insert(name);
+      for (const std::string& name : left) {
+        if (keptCopies.count(name)) continue;
+        // A new content may be cut short: the file it was meant for is whole.
+        if (std::regex_match(name, newContent)) {
+          ++newContents;
+          continue;
+        }
+        if (std::regex_match(name, copy) && whole(ReadRaw(copies + "/" + name))) {
+          newCopyWhole = true;
+          keptCopies.insert(name);
           continue;
         }
         ++strays;
         ADD_FAILURE() << "left behind: " << name;
       }
       for (const std::string& kept : keptCopies) {
-        EXPECT_TRUE(whole(ReadRaw(dir / kept))) << kept << " changed";
+        EXPECT_TRUE(whole(ReadRaw(copies + "/" + kept))) << kept << " changed";
       }
       if (!whole(ReadRaw(dir / row.file))) {
         ++damaged;
@@ -1020,20 +1063,27 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
           ADD_FAILURE() << "damaged, " << ReadRaw(dir / row.file).size() << " bytes";
       }
     }
-    std::cout << row.name << ": " << kills << " kills, " << damaged << " files mixed ("
-              << fromCopy << " with a whole copy beside), " << leftovers
-              << " recognisable leftovers, " << strays << " strays\n";
-    // The next save clears what the last kill left but the copies.
-    WriteTextFileBytes(dir / "unit1.pas", textA);
-    std::set<std::string> names, expected = row.entries;
-    for (auto& entry : fs::directory_iterator(dir.Path())) names.insert(entry.path().filename());
-    expected.insert(keptCopies.begin(), keptCopies.end());
-    EXPECT_EQ(names, expected);
+    std::cout << row.name << ": " << kills << " kills, " << damaged << " files mixed (" << fromCopy
+              << " with a whole copy kept), " << keptCopies.size() << " copies kept, " << newContents
+              << " new contents left, " << strays << " strays\n";
+    // The next save, by the same user, clears what the last kill left but the copies.
+    EXPECT_EQ(FailureInChild({.asNobody = row.asNobody}, [&] {
+                ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+                gNoUnnamedTemporary = row.noUnnamed;
+                WriteTextFileBytes(dir / "unit1.pas", textA);
+              }),
+              "");
+    std::set<std::string> expected = copies == dir.Path() ? keptCopies : std::set<std::string>{};
+    EXPECT_EQ(leftovers(dir.Path()), expected);
+    if (copies != dir.Path()) {
+      EXPECT_EQ(leftovers(copies), keptCopies);
+    }
     EXPECT_EQ(ReadRaw(dir / row.file), textA);
     for (const std::string& kept : keptCopies) {
-      EXPECT_TRUE(whole(ReadRaw(dir / kept))) << kept << " changed";
+      EXPECT_TRUE(whole(ReadRaw(copies + "/" + kept))) << kept << " changed";
     }
   }
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
 }
 
 // A rewrite that fails halfway (here nothing could be reserved and the size
