@@ -422,6 +422,21 @@ TEST(FileFailures, SaveThatCannotCreateTouchesNothing) {
   }
 }
 
+// A name holding a NUL (pasted: the rest would be cut off) or another control
+// character names no file the program writes or opens: refused, saying why.
+TEST(FileFailures, NameWithAControlCharacterIsRefused) {
+  TempDir dir;
+  for (const char c : {'\0', '\t', '\n', '\x1b', '\x7f'}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    const std::string path = dir / ("shown" + std::string(1, c) + "hidden.pas");
+    EXPECT_EQ(FailureOf([&] { WriteTextFileBytes(path, "text\r\n"); }),
+              kCannotCreate + dir / "shown?hidden.pas" +
+                  " : un nom de fichier ne peut contenir de caractère nul ni de contrôle");
+    EXPECT_EQ(FailureOf([&] { ReadTextFileBytes(path); }).substr(0, kCannotOpen.size()), kCannotOpen);
+    EXPECT_EQ(Snapshot(dir.Path()).size(), 0u);
+  }
+}
+
 TEST(FileFailures, LoadOpensOnlyRegularFiles) {
   const FailureRow rows[] = {
       {"missing file", [](const TempDir& d) { return d / "absent.pas"; }, kCannotOpen},
@@ -727,8 +742,9 @@ int HoldAsALiveSave(const std::string& path) {
   return -1;
 }
 
-// A process of another user (nobody) holding a shared lock on `path` until the
-// test ends: a neighbour's save that never finishes.
+// A process of another user (nobody) holding shared locks (flock and a read
+// lock) on `path` until the test ends: a neighbour's save that never finishes,
+// or a neighbour who would hide a copy it may read.
 class ForeignLockHolder {
  public:
   explicit ForeignLockHolder(const std::string& path) {
@@ -739,7 +755,12 @@ class ForeignLockHolder {
       ::close(ready[0]);
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
       const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::write(ready[1], "+", 1) != 1) ::_exit(2);
+      struct flock readLock {};
+      readLock.l_type = F_RDLCK;
+      readLock.l_whence = SEEK_SET;
+      if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::fcntl(fd, F_OFD_SETLK, &readLock) != 0 ||
+          ::write(ready[1], "+", 1) != 1)
+        ::_exit(2);
       ::pause();
       ::_exit(0);
     }
@@ -790,6 +811,10 @@ TEST(KillSafeSave, NamesBesideTheFileNeverStopASave) {
       {"a copy of an old content, left by a killed save", copy, true},
       {"a copy held by a live save of ours", copy, true, 0, Lock::Ours},
       {"another user's copy, held for ever", copy, true, 65534, Lock::Foreign},
+      {"a dead new content of ours under a random name", ".scrivora-a1B2c3", false, 0, Lock::None,
+       Kind::Regular, true},
+      {"a random name a live save of ours holds", ".scrivora-a1B2c3", false, 0, Lock::Ours},
+      {"another user's random name", ".scrivora-a1B2c3", false, 65534},
   };
   int needRoot = 0;
   for (const Row& row : rows) {
@@ -842,6 +867,48 @@ TEST(KillSafeSave, NamesBesideTheFileNeverStopASave) {
     before.erase("/autre.pas");
     after.erase("/autre.pas");
     if (row.cleared) before.erase("/" + row.leftover);
+    EXPECT_EQ(after, before);
+  }
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
+}
+
+// A thousand names taken beside the file, where earlier versions wrote their
+// new content (planted by a neighbour) or in the copy series (kept copies of a
+// hard-linked file), stop no save: it depends on no fixed name, and touches none.
+TEST(KillSafeSave, AThousandNamesTakenStopNoSave) {
+  struct Row {
+    const char* name;
+    std::string series;
+    bool hardLinked;
+    uid_t owner;
+  } rows[] = {
+      {"a neighbour's thousand earlier names", ".unit1.pas.scrivora-nouveau", false, 65534},
+      {"a thousand kept copies of a hard-linked file", "unit1.pas.scrivora-copie", true, 0},
+  };
+  int needRoot = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.owner != 0 && ::geteuid() != 0) {
+      ++needRoot;
+      continue;
+    }
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 01777);
+    WriteRaw(dir / "unit1.pas", "old\r\n");
+    if (row.hardLinked) ::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str());
+    for (int n = 1; n <= 1000; ++n) {
+      const std::string name = dir / (row.series + (n > 1 ? "-" + std::to_string(n) : ""));
+      WriteRaw(name, "taken\r\n");
+      ASSERT_EQ(::chown(name.c_str(), row.owner, row.owner), 0);
+    }
+    auto before = Snapshot(dir.Path());
+    EXPECT_EQ(FailureOf([&] { WriteTextFileBytes(dir / "unit1.pas", "new\r\n"); }), "");
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
+    auto after = Snapshot(dir.Path());
+    for (const std::string& name : {"/unit1.pas", "/autre.pas"}) {
+      before.erase(name);
+      after.erase(name);
+    }
     EXPECT_EQ(after, before);
   }
   if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
@@ -1088,20 +1155,114 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
 
 // A rewrite that fails halfway (here nothing could be reserved and the size
 // limit stops the write) leaves the file mixed: the copy of its old content
-// stays beside it for the user.
+// stays for the user, beside it, or in the user's own folder when the folder
+// is not the user's to write, and the next opening finds it. The save and the
+// look run as the saving user, in a child.
 TEST(InPlaceSave, RewriteFailingHalfwayKeepsTheCopyOfTheOldContent) {
   const std::string oldText(40, 'o');
-  TempDir dir;
-  WriteRaw(dir / "unit1.pas", oldText);
-  ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);
-  const std::string failure = FailureInChild({.fileSizeLimit = 60}, [&] {
-    gReservation = {.active = true, .error = EOPNOTSUPP};
-    WriteTextFileBytes(dir / "unit1.pas", std::string(100, 'n'));
-  });
-  EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + kDiskFull);
-  EXPECT_NE(ReadRaw(dir / "unit1.pas"), oldText);
-  EXPECT_EQ(ReadRaw(dir / "unit1.pas.scrivora-copie"), oldText);
-  EXPECT_EQ(LeftoverCopiesOf(dir / "unit1.pas"), std::vector<std::string>{dir / "unit1.pas.scrivora-copie"});
+  struct Row {
+    const char* name;
+    bool asNobody;  // another user's file (0666) in a folder of its own (0755)
+  } rows[] = {{"hard-linked file, copy beside", false}, {"folder the user may not write, copy kept aside", true}};
+  int needRoot = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.asNobody && ::geteuid() != 0) {
+      ++needRoot;
+      continue;
+    }
+    TempDir dir, state;
+    ::chmod(dir.Path().c_str(), 0755);
+    ASSERT_EQ(::chown(state.Path().c_str(), row.asNobody ? 65534 : 0, row.asNobody ? 65534 : 0), 0);
+    WriteRaw(dir / "unit1.pas", oldText, 0666);
+    if (!row.asNobody) {
+      ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);
+    }
+    const auto before = Snapshot(dir.Path());
+    ChildSetting saver{.fileSizeLimit = 60, .asNobody = row.asNobody};
+    const std::string failure = FailureInChild(saver, [&] {
+      ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+      gReservation = {.active = true, .error = EOPNOTSUPP};
+      WriteTextFileBytes(dir / "unit1.pas", std::string(100, 'n'));
+    });
+    EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + kDiskFull);
+    EXPECT_NE(ReadRaw(dir / "unit1.pas"), oldText);
+    // What the next opening finds, one copy a line.
+    const std::string found = FailureInChild({.asNobody = row.asNobody}, [&] {
+      ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+      std::string names;
+      for (const std::string& copy : LeftoverCopiesOf(dir / "unit1.pas")) names += copy + "\n";
+      throw platform::EError(names);
+    });
+    std::vector<std::string> kept;  // every copy on disk
+    for (const std::string& folder : {dir.Path(), state / "scrivora"}) {
+      std::error_code absent;
+      for (auto& entry : fs::directory_iterator(folder, absent))
+        if (entry.path().filename().string().find(".scrivora-copie") != std::string::npos)
+          kept.push_back(entry.path().string());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadRaw(kept[0]), oldText);
+    EXPECT_EQ(found, kept[0] + "\n");
+    EXPECT_EQ(fs::path(kept[0]).parent_path().string(), row.asNobody ? state / "scrivora" : dir.Path());
+    if (row.asNobody) {
+      EXPECT_EQ(Snapshot(dir.Path()).size(), before.size());  // nothing written beside
+    }
+  }
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
+}
+
+// Which copies an opening tells of: those of the file itself, beside any of
+// its names in its folder, the user's or the file owner's, that no live save
+// holds. A neighbour's file under a copy's name is no copy, and a neighbour's
+// lock on a copy hides nothing. The file is root's or nobody's in a shared
+// folder (sticky, writable by all); the opening is root's.
+TEST(KeptCopies, AnOpeningTellsOfTheFilesOwnCopiesOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kNobody = 65534;
+  enum class Hold { None, LiveSave, NeighboursSharedLock };
+  struct Row {
+    const char* name;
+    uid_t fileOwner;
+    std::string copy;  // its name
+    uid_t copyOwner;
+    Hold hold;
+    bool told;
+  } rows[] = {
+      {"the user's copy", 0, "unit1.pas.scrivora-copie", 0, Hold::None, true},
+      {"a neighbour's file planted under the copy's name", 0, "unit1.pas.scrivora-copie", kNobody, Hold::None,
+       false},
+      {"the file owner's copy", kNobody, "unit1.pas.scrivora-copie-2", kNobody, Hold::None, true},
+      {"a copy a neighbour holds with a shared lock", 0, "unit1.pas.scrivora-copie", 0,
+       Hold::NeighboursSharedLock, true},
+      {"a copy a live save holds", 0, "unit1.pas.scrivora-copie", 0, Hold::LiveSave, false},
+      {"a copy beside the file's other name", 0, "autre.pas.scrivora-copie", 0, Hold::None, true},
+      {"a copy of another file", 0, "ailleurs.pas.scrivora-copie", 0, Hold::None, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 01777);
+    WriteRaw(dir / "unit1.pas", "mixed\r\n", 0644);
+    ASSERT_EQ(::chown((dir / "unit1.pas").c_str(), row.fileOwner, row.fileOwner), 0);
+    ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);
+    WriteRaw(dir / "ailleurs.pas", "ailleurs\r\n");
+    WriteRaw(dir / row.copy, "old\r\n", 0644);
+    ASSERT_EQ(::chown((dir / row.copy).c_str(), row.copyOwner, row.copyOwner), 0);
+    std::optional<ForeignLockHolder> neighbour;
+    int live = -1;
+    if (row.hold == Hold::NeighboursSharedLock) {
+      neighbour.emplace(dir / row.copy);
+      ASSERT_TRUE(neighbour->Holds());
+    }
+    if (row.hold == Hold::LiveSave) {
+      live = HoldAsALiveSave(dir / row.copy);
+      ASSERT_GE(live, 0);
+    }
+    EXPECT_EQ(LeftoverCopiesOf(dir / "unit1.pas"),
+              row.told ? std::vector<std::string>{dir / row.copy} : std::vector<std::string>{});
+    if (live >= 0) ::close(live);
+  }
 }
 
 // The copy of the old content keeps it from no one who could read the file and
