@@ -15,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
@@ -42,6 +43,7 @@
 #include "platform/forms/Application.h"
 #include "platform/core/Error.h"
 #include "platform/widgets/Font.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Modal.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/printer/Printer.h"
@@ -574,6 +576,83 @@ TEST_F(PrintPdf, AListingOverAFileKeepsItsReaders) {
   }
 }
 
+// A listing over a file that must be rewritten in place (hard-linked, or
+// another user's file in a folder open to all, printed by nobody in a child)
+// never empties nor removes it when it fails: space runs out (a file size
+// limit, SIGXFSZ ignored) while the listing is written aside, or while the
+// file's old content is copied before it is touched. One that succeeds keeps
+// the file itself, its owner and its other names.
+TEST_F(PrintPdf, AListingOverAFileWrittenInPlaceNeverEmptiesNorRemovesIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may act as another user";
+  const QByteArray old = "%PDF-1.4 an older listing " + QByteArray(40000, 'o');
+  struct TRow {
+    const char* name;
+    bool asNobody;  // else hard-linked
+    int lines;
+    rlim_t limit;
+    bool prints;
+  };
+  const std::string kFull = " : espace disque insuffisant";
+  for (const TRow& row : {TRow{"hard-linked, the listing too long", false, 3000, 16 * 1024, false},
+                          TRow{"hard-linked, the old content too long to copy", false, 1, 30000, false},
+                          TRow{"another user's, the listing too long", true, 3000, 16 * 1024, false},
+                          TRow{"another user's, the old content too long to copy", true, 1, 30000, false},
+                          TRow{"another user's, printed", true, 1, RLIM_INFINITY, true}}) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir folder;
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+    const QByteArray pdf = QFile::encodeName(folder.filePath("o.pdf"));
+    const QByteArray other = QFile::encodeName(folder.filePath("autre.pdf"));
+    {
+      QFile file(QFile::decodeName(pdf));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(old);
+    }
+    ASSERT_EQ(::chmod(pdf.constData(), 0666), 0);
+    if (!row.asNobody) {
+      ASSERT_EQ(::link(pdf.constData(), other.constData()), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(pdf.constData(), &before), 0);
+    Printer().SetOutputFileName(pdf.toStdString());
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (row.asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{row.limit, row.limit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const std::string message =
+          MessageOf([&] { PrintListing(Printer(), font_, std::vector<std::string>(row.lines, "Ligne"), 1, true); });
+      ::_exit(::write(report[1], message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(message, row.prints ? "" : "Ne peut écrire le fichier " + pdf.toStdString() + kFull);
+    struct stat after {};
+    ASSERT_EQ(::stat(pdf.constData(), &after), 0) << "the file is gone";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 0u);
+    QStringList expected{"o.pdf"};
+    if (!row.asNobody) expected.prepend("autre.pdf");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+    QFile file(QFile::decodeName(pdf));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    if (row.prints) {
+      EXPECT_EQ(ReadPdf(QFile::decodeName(pdf)).PageText(1), "Ligne");
+    } else {
+      EXPECT_EQ(file.readAll(), old);
+    }
+  }
+}
+
 TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
   platform::TPrintDialog dialog(nullptr);
   const std::string chosen = Path("chosen.pdf").toStdString();
@@ -617,6 +696,35 @@ TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
   }
   EXPECT_EQ(dialog.Copies(), 3);
   EXPECT_EQ(Printer().OutputFileName(), chosen);
+}
+
+// The print dialog's check of its output file never waits either: a FIFO (a
+// neighbour's mkfifo in /tmp) or a device is refused there, naming the file
+// and the cause, and the dialog stays open for another file.
+TEST_F(PrintPdf, PrintDialogRefusesAnOutputThatIsNoRegularFile) {
+  const std::string fifo = Path("liste.pdf").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  platform::TPrintDialog dialog(nullptr);
+  std::vector<std::string> boxes;
+  bool stayedOpen = false;
+  TDeadline deadline("the print dialog's check of a FIFO");
+  TDialogDriver driver([&](QDialog& d) {
+    auto* printers = d.findChild<QComboBox*>("printers");
+    printers->setCurrentIndex(printers->count() - 1);
+    d.findChild<QLineEdit*>("filename")->setText(QString::fromStdString(fifo));
+    platform::PushModalAnswer([&](QDialog& box) {  // the box that the button raises
+      auto* message = qobject_cast<QMessageBox*>(&box);
+      boxes.push_back(message ? message->text().toStdString() : "not a message box");
+      return 1;  // OK
+    });
+    auto* buttons = d.findChild<QDialogButtonBox*>();
+    for (QAbstractButton* b : buttons->buttons())
+      if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) b->click();
+    stayedOpen = d.isVisible();
+  }, false);
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Ne peut créer le fichier " + fifo + " : ce n'est pas un fichier ordinaire."});
 }
 
 // The "Propriétés" window that Qt builds for the chosen printer speaks French
