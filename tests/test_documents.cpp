@@ -214,10 +214,10 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
     WriteFile(Path("lisezmoi"), "lu");
     chmod(Path("lecture.pas").c_str(), 0444);
     Memo().SetText("texte");
-    DocModified = row.modified;
+    Doc().DocModified = row.modified;
     if (row.named) {
-      DocFileName = Path("doc.pas");
-      FrmEdit->SetCaption(CaptionFor(DocFileName));
+      Doc().DocFileName = Path("doc.pas");
+      FrmEdit->SetCaption(CaptionFor(Doc().DocFileName));
     }
     std::vector<std::string> errors;
     for (const Reply& r : row.replies) Queue(r, &errors);
@@ -233,9 +233,9 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
     }
     EXPECT_EQ(PendingModalAnswers(), 0);
     EXPECT_EQ(Memo().Text(), row.text);
-    EXPECT_EQ(DocFileName, Path(row.docName));
+    EXPECT_EQ(Doc().DocFileName, Path(row.docName));
     EXPECT_EQ(f.Caption(), CaptionFor(Path(row.docName)));
-    EXPECT_EQ(DocModified, row.modifiedAfter);
+    EXPECT_EQ(Doc().DocModified, row.modifiedAfter);
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
     EXPECT_EQ(!f.Showing(), row.closed);
     bool expectsError = false;
@@ -297,11 +297,11 @@ TEST_F(DocumentTest, FileDialogsAsSetUp) {
   EXPECT_EQ(save.file, "");
 
   // Named: it proposes the document's full path.
-  DocFileName = Path("doc.pas");
+  Doc().DocFileName = Path("doc.pas");
   Seen again;
   PushModalAnswer(record(&again));
   FrmEdit->MnuEnregSous->Action()->trigger();
-  EXPECT_EQ(U(again.file), DocFileName);
+  EXPECT_EQ(U(again.file), Doc().DocFileName);
 }
 
 TEST_F(DocumentTest, RealSaveDialogEndToEnd) {
@@ -316,17 +316,17 @@ TEST_F(DocumentTest, RealSaveDialogEndToEnd) {
     QTest::keyClick(edit, Qt::Key_Return);
   });
   FrmEdit->MnuEnregSous->Action()->trigger();
-  EXPECT_EQ(DocFileName, U(typed) + ".pas");
+  EXPECT_EQ(Doc().DocFileName, U(typed) + ".pas");
   EXPECT_EQ(FrmEdit->Caption(), "Scrivora [projet.pas]");
-  EXPECT_FALSE(DocModified);
-  EXPECT_EQ(ReadFile(DocFileName), "program P;\r\nbegin\r\nend.\r\n");
+  EXPECT_FALSE(Doc().DocModified);
+  EXPECT_EQ(ReadFile(Doc().DocFileName), "program P;\r\nbegin\r\nend.\r\n");
 }
 
 TEST_F(DocumentTest, TooLargeFileKeepsThePreviousText) {
   WriteFile(Path("grand.pas"), std::string(32759, 'a'));
   WriteFile(Path("juste.pas"), std::string(32758, 'b'));
   Memo().SetText("garde");
-  DocModified = false;
+  Doc().DocModified = false;
   std::vector<std::string> errors;
   Queue({Reply::Pick, "grand.pas"}, &errors);
   Queue({Reply::Error, ""}, &errors);
@@ -335,7 +335,7 @@ TEST_F(DocumentTest, TooLargeFileKeepsThePreviousText) {
   EXPECT_EQ(errors[0], "Le texte est supérieur à 32 K.");
   EXPECT_EQ(Memo().Text(), "garde");
   EXPECT_EQ(LineCountText(), "Nb lignes : 1");
-  EXPECT_FALSE(DocModified);
+  EXPECT_FALSE(Doc().DocModified);
 
   Queue({Reply::Pick, "juste.pas"}, &errors);
   FrmEdit->CmdOuvrir->Click();
@@ -395,7 +395,7 @@ TEST_F(DocumentTest, SaveTooLongToOpenAgainAsksFirst) {
                                  "32\u00A0758 octets. L'enregistrer quand même ?";
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), question), row.asked ? 1 : 0);
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.written ? text : "ancien");
-    EXPECT_EQ(DocModified, !row.written);
+    EXPECT_EQ(Doc().DocModified, !row.written);
     EXPECT_EQ(!FrmEdit->Showing(), row.closed);
     if (row.command == Command::New) {
       EXPECT_EQ(Memo().Text(), text);
@@ -449,7 +449,7 @@ TEST_F(DocumentTest, SaveOverBytesANulKeptOutOfTheTextAsksFirst) {
     EXPECT_EQ(errors, std::vector<std::string>{});
     EXPECT_EQ(boxes, row.question.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.question});
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
-    EXPECT_EQ(DocModified, row.modified);
+    EXPECT_EQ(Doc().DocModified, row.modified);
     if (row.command == Command::SaveAs) {
       EXPECT_EQ(ReadFile(Path("autre.pas")), "avant");
     }
@@ -479,7 +479,7 @@ TEST_F(DocumentTest, UnitThatGrowsPastTheLimitOnItsWayInAsksAtItsFirstSave) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("Le texte fait 33\u00A0160 octets", 0), 0u) << boxes[0];
   EXPECT_EQ(ReadFile(Path("unite.pas")), unit);
-  EXPECT_FALSE(DocModified);
+  EXPECT_FALSE(Doc().DocModified);
 }
 
 // The real save dialog asks before replacing a file, in French, under its own
@@ -537,7 +537,7 @@ TEST_F(DocumentTest, RealSaveDialogAsksBeforeReplacingAndStaysOpenOnNo) {
   }
   EXPECT_EQ(stayedOpen, (std::vector<bool>{true, true, false}));
   EXPECT_EQ(ReadFile(Path("autre.pas")), "texte");
-  EXPECT_EQ(DocFileName, Path("autre.pas"));
+  EXPECT_EQ(Doc().DocFileName, Path("autre.pas"));
 }
 
 // A name typed with double quotes is one file, quotes and all: Qt alone would
@@ -561,14 +561,14 @@ TEST_F(DocumentTest, NameWithDoubleQuotesIsTakenAsTyped) {
   Memo().SetText("brouillon");
   typeInto(draft);
   FrmEdit->MnuEnregSous->Action()->trigger();
-  EXPECT_EQ(DocFileName, U(dir.path() + "/" + draft));
-  EXPECT_EQ(ReadFile(DocFileName), "brouillon");
+  EXPECT_EQ(Doc().DocFileName, U(dir.path() + "/" + draft));
+  EXPECT_EQ(ReadFile(Doc().DocFileName), "brouillon");
   EXPECT_EQ(ReadFile(Path("notes.pas")), "notes");
 
   typeInto("un \"quotes\" essai.pas");
   FrmEdit->CmdOuvrir->Click();
   EXPECT_EQ(Memo().Text(), "essai");
-  EXPECT_EQ(DocFileName, Path("un \"quotes\" essai.pas"));
+  EXPECT_EQ(Doc().DocFileName, Path("un \"quotes\" essai.pas"));
 }
 
 // The open dialog's name field holds "*.pas" at first, then the last file
@@ -609,7 +609,7 @@ TEST_F(DocumentTest, OpenDialogNameFieldStartsWithThePatternThenTheLastFile) {
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(filtered, QStringList{"*.dpr"});
   EXPECT_EQ(entered, dir.path() + "/sous");
-  EXPECT_EQ(DocFileName, Path("autre.pas"));
+  EXPECT_EQ(Doc().DocFileName, Path("autre.pas"));
 
   QString folder;
   PushModalAnswer([&](QDialog& d) {
@@ -666,7 +666,7 @@ TEST_F(DocumentTest, SessionEndAsksTheCloseQuery) {
   EXPECT_FALSE(FrmEdit->CloseQuery());
   AnswerBox(mrNo);
   EXPECT_TRUE(FrmEdit->CloseQuery());
-  DocModified = false;
+  Doc().DocModified = false;
   EXPECT_TRUE(FrmEdit->CloseQuery());
 }
 
@@ -724,11 +724,11 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     std::vector<std::string> errors;
     Queue({Reply::Pick, "doc.pas"}, &errors);
     FrmEdit->CmdOuvrir->Click();
-    ASSERT_EQ(DocFileName, doc);
+    ASSERT_EQ(Doc().DocFileName, doc);
     Memo().SetText("texte");
     if (row.savedBefore) FrmEdit->CmdSauver->Click();
     Memo().SetText("texte");
-    DocModified = true;
+    Doc().DocModified = true;
 
     struct stat before {};
     ::stat(doc.c_str(), &before);
@@ -795,11 +795,11 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     } else {
       EXPECT_TRUE(QFileInfo(Q(doc)).isSymLink());
     }
-    EXPECT_EQ(DocModified, row.modifiedAfter);
+    EXPECT_EQ(Doc().DocModified, row.modifiedAfter);
     EXPECT_EQ(!f.Showing(), row.closed);
     if (row.command == Command::New && row.modifiedAfter) {
       EXPECT_EQ(Memo().Text(), "texte");
-      EXPECT_EQ(DocFileName, doc);
+      EXPECT_EQ(Doc().DocFileName, doc);
     }
     if (row.command != Command::Close) {
       EXPECT_TRUE(Memo().Focused());
@@ -863,10 +863,10 @@ TEST_F(DocumentTest, SaveAsAsksBeforeReplacingAnotherFile) {
       EXPECT_EQ(seen.icon, QMessageBox::Warning);
       EXPECT_EQ(U(seen.text), "Le fichier autre.pas existe déjà.\nVoulez-vous le remplacer ?");
     }
-    EXPECT_EQ(DocFileName, Path(row.docName));
+    EXPECT_EQ(Doc().DocFileName, Path(row.docName));
     EXPECT_EQ(ReadFile(Path("autre.pas")), row.autre);
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
-    EXPECT_EQ(DocModified, row.modifiedAfter);
+    EXPECT_EQ(Doc().DocModified, row.modifiedAfter);
   }
 }
 
@@ -881,15 +881,15 @@ TEST_F(DocumentTest, SaveAsUnderANameTooLongForTheDiskAsksNothingAndFails) {
   FrmEdit->MnuEnregSous->Action()->trigger();
   EXPECT_EQ(PendingModalAnswers(), 0);
   EXPECT_EQ(boxes, std::vector<std::string>{"Ne peut créer le fichier " + Path(name) + "."});
-  EXPECT_EQ(DocFileName, "");
-  EXPECT_TRUE(DocModified);
+  EXPECT_EQ(Doc().DocFileName, "");
+  EXPECT_TRUE(Doc().DocModified);
 }
 
 // A save past the file size limit (ulimit -f) fails as a full disk does: the
 // program, its text and the old file survive, and nothing is left behind.
 TEST_F(DocumentTest, SavePastTheFileSizeLimitReportsAFullDisk) {
   WriteFile(Path("doc.pas"), "ancien");
-  DocFileName = Path("doc.pas");
+  Doc().DocFileName = Path("doc.pas");
   Memo().SetText(std::string(30000, 't'));
   const std::string expected =
       "Ne peut écrire le fichier " + Path("doc.pas") + " : espace disque insuffisant.";
@@ -900,7 +900,7 @@ TEST_F(DocumentTest, SavePastTheFileSizeLimitReportsAFullDisk) {
     std::vector<std::string> errors;
     Queue({Reply::Error, ""}, &errors);
     FrmEdit->CmdSauver->Click();
-    ::_exit(errors.size() == 1 && errors[0] == expected && DocModified ? 0 : 1);
+    ::_exit(errors.size() == 1 && errors[0] == expected && Doc().DocModified ? 0 : 1);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -947,8 +947,8 @@ TEST_F(DocumentTest, OpenTellsOfTheCopiesAKilledSaveLeft) {
 
   open(mrNo);  // kept
   EXPECT_EQ(boxes, std::vector<std::string>{question});
-  EXPECT_EQ(DocFileName, doc);
-  EXPECT_FALSE(DocModified);
+  EXPECT_EQ(Doc().DocFileName, doc);
+  EXPECT_FALSE(Doc().DocModified);
   EXPECT_TRUE(Memo().Focused());
 
   Memo().SetText("encore plus nouveau");
@@ -1068,7 +1068,7 @@ TEST_F(DocumentTest, CopiesTheUserMayNotRemoveAreOnlyToldOf) {
       });
       FrmEdit->CmdOuvrir->Click();
       if (PendingModalAnswers() != 0) report += " / boxes unanswered";
-      if (DocFileName != folder + "doc.pas") report += " / not opened";
+      if (Doc().DocFileName != folder + "doc.pas") report += " / not opened";
       ::_exit(::write(seen[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
     }
     ::close(seen[1]);
@@ -1202,6 +1202,6 @@ TEST_F(DocumentTest, RealOverwriteQuestionAnswersEnterAndEscapeWithNo) {
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"&Non", "&Oui"}));
     EXPECT_EQ(ReadFile(Path("doc.pas")), "autre programme");
-    EXPECT_TRUE(DocModified);
+    EXPECT_TRUE(Doc().DocModified);
   }
 }
