@@ -986,16 +986,23 @@ TEST_F(DocumentTest, CopiesAreToldOfBeforeALoadThatFails) {
                        "Le texte est supérieur à 32 K."}));
   EXPECT_EQ(ReadFile(doc + ".scrivora-copie-2"), "plus ancien");
 
-  // Past five copies, the others are counted.
-  for (int n = 3; n <= 7; ++n) WriteFile(doc + ".scrivora-copie-" + std::to_string(n), "ancien");
-  boxes.clear();
-  // The copies question and the load's error, in the order they come.
-  QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}, {Reply::Error}}, boxes, &boxes);
-  FrmEdit->CmdOuvrir->Click();
-  ASSERT_EQ(boxes.size(), 2u);
-  const std::string end = doc + ".scrivora-copie-5 et 2 autres copies. Supprimer ces copies ?";
-  EXPECT_NE(boxes[0].find(end), std::string::npos) << boxes[0];
-  EXPECT_EQ(boxes[0].find("copie-6"), std::string::npos) << boxes[0];
+  // Past five copies, the others are counted, grouped by thousands as the
+  // program's other counts are.
+  const std::pair<int, std::string> counts[] = {
+      {6, " et 1 autre copie."}, {7, " et 2 autres copies."}, {1005, " et 1\u00A0000 autres copies."}};
+  int made = 2;
+  for (const auto& [copies, end] : counts) {
+    SCOPED_TRACE(copies);
+    for (; made < copies; ++made) WriteFile(doc + ".scrivora-copie-" + std::to_string(made + 1), "ancien");
+    boxes.clear();
+    // The copies question and the load's error, in the order they come.
+    QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}, {Reply::Error}}, boxes, &boxes);
+    FrmEdit->CmdOuvrir->Click();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(doc + ".scrivora-copie-5" + end + " Supprimer ces copies ?"), std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(boxes[0].find("copie-6"), std::string::npos) << boxes[0];
+  }
 }
 
 // Copies the user may not remove (another user's in a shared folder, or in a
