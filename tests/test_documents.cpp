@@ -25,6 +25,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
@@ -538,6 +539,80 @@ TEST_F(DocumentTest, RealSaveDialogAsksBeforeReplacingAndStaysOpenOnNo) {
   EXPECT_EQ(stayedOpen, (std::vector<bool>{true, true, false}));
   EXPECT_EQ(ReadFile(Path("autre.pas")), "texte");
   EXPECT_EQ(Doc().DocFileName, Path("autre.pas"));
+}
+
+// A file whose name is not UTF-8 (unpacked from an old DOS or Windows archive)
+// shows decoded as Windows-1252: typed so, "été.pas" opens "\xe9t\xe9.pas",
+// the caption shows its name so, and Save and Save As write it by its real
+// bytes, creating no file of the UTF-8 name.
+TEST_F(DocumentTest, NameThatIsNotUtf8OpensAndSavesByItsRealBytes) {
+  const std::string real = Path("\xe9t\xe9.pas");
+  WriteFile(real, "ancien");
+  // Types `name` in the dialog shown, in the test's folder, then Enter.
+  auto typeInto = [this](const QString& name) {
+    WhenModal([this, name](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(dir.path());
+      QLineEdit* edit = TypeName(dialog, name);
+      ASSERT_NE(edit, nullptr);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+  };
+  typeInto("été.pas");
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(Memo().Text(), "ancien");
+  EXPECT_EQ(Doc().DocFileName, real);
+  EXPECT_EQ(FrmEdit->Caption(), "Scrivora [\xC3\xA9t\xC3\xA9.pas]");  // été.pas in UTF-8
+
+  Memo().SetText("nouveau");
+  FrmEdit->CmdSauver->Click();
+  EXPECT_EQ(ReadFile(real), "nouveau");
+  Memo().SetText("encore");
+  typeInto("été");  // the extension comes first; the document's own file asks nothing
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  EXPECT_EQ(PendingModalAnswers(), 0);
+  EXPECT_EQ(ReadFile(real), "encore");
+  EXPECT_EQ(Doc().DocFileName, real);
+  // Qt lists no such name: the folder is read as the system holds it.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(U(dir.path())))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"\xe9t\xe9.pas"});
+  ::unlink(real.c_str());  // nor does it remove it
+}
+
+// A name holding a NUL (pasted) or another control character is refused in
+// the dialog, saying why, and the dialog stays open for another name: nothing
+// is saved under the part before the NUL.
+TEST_F(DocumentTest, NameWithAControlCharacterIsRefusedInTheDialog) {
+  Memo().SetText("texte");
+  std::vector<QString> seen;
+  std::vector<bool> stayedOpen;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir.path());
+    for (const QString& name : {QString("shown") + QChar(0) + "hidden.pas", QString("a\tb.pas")}) {
+      QLineEdit* edit = TypeName(dialog, name);
+      ASSERT_NE(edit, nullptr);
+      WhenModal([&](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(message, nullptr);
+        seen.push_back(message->text());
+        QTest::keyClick(message, Qt::Key_Return);
+      });
+      QTest::keyClick(edit, Qt::Key_Return);
+      stayedOpen.push_back(dialog->isVisible());
+    }
+    dialog->reject();
+  });
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  const QString end = " contient un caractère nul ou de contrôle : aucun fichier ne peut porter ce nom.";
+  EXPECT_EQ(seen, (std::vector<QString>{"Le nom shown?hidden.pas" + end, "Le nom a?b.pas" + end}));
+  EXPECT_EQ(stayedOpen, (std::vector<bool>{true, true}));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+  EXPECT_EQ(Doc().DocFileName, "");
 }
 
 // A name typed with double quotes is one file, quotes and all: Qt alone would

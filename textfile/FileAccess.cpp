@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/core/Error.h"
-#include "platform/files/FileRules.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/KeptCopies.h"
 #include "platform/files/SaveStrategies.h"
 #include "textfile/TextConvert.h"

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/files/FileNames.h"
+
 namespace platform::files {
 namespace {
 
@@ -29,16 +31,8 @@ std::string ReasonOf(int error, TRefusal refusal) {
   }
 }
 
-// `path` as a message may show it: a NUL would end the message there, so each
-// control character shows as '?'.
-std::string Shown(std::string path) {
-  for (char& c : path)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return path;
-}
-
 std::string CannotCreate(const std::string& path, int error, TRefusal refusal) {
-  return "Ne peut créer le fichier " + Shown(path) + " : " + ReasonOf(error, refusal);
+  return "Ne peut créer le fichier " + ShownWithoutControls(path) + " : " + ReasonOf(error, refusal);
 }
 
 // The message an EFileError shows when no caller gives it another: the save's,

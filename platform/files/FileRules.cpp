@@ -8,6 +8,7 @@
 
 #include "platform/files/FileError.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/FileNames.h"
 
 namespace platform::files {
 namespace {
@@ -46,12 +47,6 @@ bool InGroup(gid_t group) {
 }
 
 }  // namespace
-
-bool HoldsControlCharacter(std::string_view name) {
-  for (const char c : name)
-    if ((static_cast<unsigned char>(c) < 0x20) || c == 0x7F) return true;
-  return false;
-}
 
 TTarget ResolveLinks(const std::string& path) {
   if (HoldsControlCharacter(path)) Refuse(EINVAL, TRefusal::kControlName);

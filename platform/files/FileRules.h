@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <string>
-#include <string_view>
 
 namespace platform::files {
 
@@ -22,8 +21,8 @@ struct TTarget {
 // is followed only when it is ours or the folder owner's (the kernel's own rule
 // for such folders, kept whatever the system sets): another user may have
 // planted it there to lead a write of ours onto one of our own files.
-// Throws EFileError(kCreate): kControlName for a name HoldsControlCharacter
-// refuses, kForeignLink for such a link, ELOOP past the kernel's 40 links, or
+// Throws EFileError(kCreate): kControlName for a name holding a control
+// character (FileNames.h), kForeignLink for such a link, ELOOP past the kernel's 40 links, or
 // the errno of an examination that failed otherwise.
 TTarget ResolveLinks(const std::string& path);
 
@@ -32,11 +31,6 @@ TTarget ResolveLinks(const std::string& path);
 // waited on) with a write permission bit, which even root keeps, as a
 // read-only attribute is meant, and that this process may write.
 void CheckWritable(const TTarget& target);
-
-// True when `name` holds a NUL or another control character (bytes 1 to 31
-// and 127): no name of a file the program writes or opens may, since a NUL
-// would cut it short and the others hide in a caption or a message.
-bool HoldsControlCharacter(std::string_view name);
 
 // True when this process may create and remove names in `folder`.
 bool MayCreateIn(const std::string& folder);
