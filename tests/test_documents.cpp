@@ -139,6 +139,18 @@ class DocumentTest : public EditWindowTest {
     }
   }
 
+  // Types `name` in the next file dialog, shown on the test's folder, then Enter.
+  void TypeIntoTheNextDialog(const QString& name) {
+    WhenModal([this, name](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(dir.path());
+      QLineEdit* edit = TypeName(dialog, name);
+      ASSERT_NE(edit, nullptr);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+  }
+
   // Queues `replies` in order; each Oui or Non answers a message box, whose
   // text is added to `boxes` and on which `check` runs.
   void QueueKeepingBoxes(const std::vector<Reply>& replies, std::vector<std::string>& boxes,
@@ -548,18 +560,7 @@ TEST_F(DocumentTest, RealSaveDialogAsksBeforeReplacingAndStaysOpenOnNo) {
 TEST_F(DocumentTest, NameThatIsNotUtf8OpensAndSavesByItsRealBytes) {
   const std::string real = Path("\xe9t\xe9.pas");
   WriteFile(real, "ancien");
-  // Types `name` in the dialog shown, in the test's folder, then Enter.
-  auto typeInto = [this](const QString& name) {
-    WhenModal([this, name](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      dialog->setDirectory(dir.path());
-      QLineEdit* edit = TypeName(dialog, name);
-      ASSERT_NE(edit, nullptr);
-      QTest::keyClick(edit, Qt::Key_Return);
-    });
-  };
-  typeInto("été.pas");
+  TypeIntoTheNextDialog("été.pas");
   FrmEdit->CmdOuvrir->Click();
   EXPECT_EQ(Memo().Text(), "ancien");
   EXPECT_EQ(Doc().DocFileName, real);
@@ -569,7 +570,7 @@ TEST_F(DocumentTest, NameThatIsNotUtf8OpensAndSavesByItsRealBytes) {
   FrmEdit->CmdSauver->Click();
   EXPECT_EQ(ReadFile(real), "nouveau");
   Memo().SetText("encore");
-  typeInto("été");  // the extension comes first; the document's own file asks nothing
+  TypeIntoTheNextDialog("été");  // the extension comes first; the document's own file asks nothing
   FrmEdit->MnuEnregSous->Action()->trigger();
   EXPECT_EQ(PendingModalAnswers(), 0);
   EXPECT_EQ(ReadFile(real), "encore");
@@ -621,26 +622,15 @@ TEST_F(DocumentTest, NameWithDoubleQuotesIsTakenAsTyped) {
   WriteFile(Path("notes.pas"), "notes");
   WriteFile(Path("quotes.pas"), "quotes");
   WriteFile(Path("un \"quotes\" essai.pas"), "essai");
-  // Typed in the test's folder.
-  auto typeInto = [this](const QString& name) {
-    WhenModal([this, name](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      dialog->setDirectory(dir.path());
-      QLineEdit* edit = TypeName(dialog, name);
-      ASSERT_NE(edit, nullptr);
-      QTest::keyClick(edit, Qt::Key_Return);
-    });
-  };
   const QString draft = "brouillon \"notes\" copie.pas";
   Memo().SetText("brouillon");
-  typeInto(draft);
+  TypeIntoTheNextDialog(draft);
   FrmEdit->MnuEnregSous->Action()->trigger();
   EXPECT_EQ(Doc().DocFileName, U(dir.path() + "/" + draft));
   EXPECT_EQ(ReadFile(Doc().DocFileName), "brouillon");
   EXPECT_EQ(ReadFile(Path("notes.pas")), "notes");
 
-  typeInto("un \"quotes\" essai.pas");
+  TypeIntoTheNextDialog("un \"quotes\" essai.pas");
   FrmEdit->CmdOuvrir->Click();
   EXPECT_EQ(Memo().Text(), "essai");
   EXPECT_EQ(Doc().DocFileName, Path("un \"quotes\" essai.pas"));
