@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <tuple>
+#include <utility>
 
 #include "platform/files/FileError.h"
 #include "platform/files/FileRules.h"
@@ -57,6 +57,46 @@ bool IsLeftCopy(const std::string& copy, const struct stat* file) {
   if (held.Valid() ? ::fstat(held.Get(), &status) != 0 : ::lstat(copy.c_str(), &status) != 0) return false;
   if (!IsOwnCopy(status, file)) return false;
   return !(held.Valid() && HeldByALiveWrite(held.Get()));
+}
+
+// The copies beside `path` of the file examined as `file` (null: no such
+// file), under any of its names in its folder, with their numbers.
+std::vector<std::pair<int, std::string>> CopiesBeside(const std::string& path, const struct stat* file) {
+  const std::string folder = FolderPart(path);
+  const std::vector<std::string> entries = FolderEntries(folder);
+  std::vector<std::string> stems{BaseName(path)};
+  if (file && file->st_nlink > 1) {
+    for (const std::string& name : entries) {
+      struct stat other {};
+      if (name != stems.front() && ::lstat((folder + name).c_str(), &other) == 0 && S_ISREG(other.st_mode) &&
+          other.st_dev == file->st_dev && other.st_ino == file->st_ino)
+        stems.push_back(name);
+    }
+  }
+  std::vector<std::pair<int, std::string>> found;
+  for (const std::string& name : entries)
+    for (const std::string& stem : stems)
+      if (const int number = CopyNumber(stem, name); number && IsLeftCopy(folder + name, file)) {
+        found.emplace_back(number, folder + name);
+        break;
+      }
+  return found;
+}
+
+// The copies of the file examined as `file` in the user's folder of copies,
+// with their numbers.
+std::vector<std::pair<int, std::string>> CopiesAside(const struct stat& file) {
+  std::vector<std::pair<int, std::string>> found;
+  const std::string own = UserCopiesFolder(false);
+  if (own.empty()) return found;
+  const std::string prefix = UserCopyPrefix(file);
+  for (const std::string& name : FolderEntries(own)) {
+    const auto suffix = name.rfind(kOldContentCopySuffix);
+    if (name.compare(0, prefix.size(), prefix) != 0 || suffix == std::string::npos) continue;
+    if (const int number = CopyNumber(name.substr(0, suffix), name); number && IsLeftCopy(own + name, &file))
+      found.emplace_back(number, own + name);
+  }
+  return found;
 }
 
 }  // namespace
@@ -116,38 +156,14 @@ std::vector<std::string> KeptCopiesOf(const std::string& path) {
   }
   struct stat file {};
   const bool exists = ::stat(target.path.c_str(), &file) == 0 && S_ISREG(file.st_mode);
-  const std::string folder = FolderPart(target.path);
-  const std::vector<std::string> entries = FolderEntries(folder);
-  // The file's names in its folder: the copies of each are its copies.
-  std::vector<std::string> stems{BaseName(target.path)};
-  if (exists && file.st_nlink > 1) {
-    for (const std::string& name : entries) {
-      struct stat other {};
-      if (name != stems.front() && ::lstat((folder + name).c_str(), &other) == 0 && S_ISREG(other.st_mode) &&
-          other.st_dev == file.st_dev && other.st_ino == file.st_ino)
-        stems.push_back(name);
-    }
-  }
-  std::vector<std::tuple<int, int, std::string>> found;  // where, number, path
-  for (const std::string& name : entries)
-    for (const std::string& stem : stems)
-      if (const int number = CopyNumber(stem, name); number && IsLeftCopy(folder + name, exists ? &file : nullptr)) {
-        found.emplace_back(0, number, folder + name);
-        break;
-      }
-  const std::string own = exists ? UserCopiesFolder(false) : std::string();
-  if (!own.empty()) {
-    const std::string prefix = UserCopyPrefix(file);
-    for (const std::string& name : FolderEntries(own)) {
-      const auto suffix = name.rfind(kOldContentCopySuffix);
-      if (name.compare(0, prefix.size(), prefix) != 0 || suffix == std::string::npos) continue;
-      if (const int number = CopyNumber(name.substr(0, suffix), name); number && IsLeftCopy(own + name, &file))
-        found.emplace_back(1, number, own + name);
-    }
-  }
+  std::vector<std::pair<int, std::string>> found = CopiesBeside(target.path, exists ? &file : nullptr);
   std::sort(found.begin(), found.end());
+  std::vector<std::pair<int, std::string>> aside;
+  if (exists) aside = CopiesAside(file);
+  std::sort(aside.begin(), aside.end());
   std::vector<std::string> copies;
-  for (auto& entry : found) copies.push_back(std::move(std::get<2>(entry)));
+  for (auto* list : {&found, &aside})
+    for (auto& entry : *list) copies.push_back(std::move(entry.second));
   return copies;
 }
 
