@@ -329,10 +329,8 @@ void TFrmEdit::CmdImprimeClick(TComponent*) {
 
 void TFrmEdit::CmdChercheClick(TComponent*) {
   FindDialog->Execute();
-  if (FindDialog->Showing()) {
-    CmdSuivant->SetEnabled(true);
-    MnuSuivant->SetEnabled(true);
-  }
+  // Find next, on the toolbar and in the menu, is one command.
+  if (FindDialog->Showing()) CmdSuivant->Command().SetEnabled(true);
 }
 
 void TFrmEdit::CmdRemplaceClick(TComponent*) { ReplaceDialog->Execute(); }
