@@ -82,6 +82,15 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 enum class Command { New, Open, Save, SaveAs, Close };
 
+// What an opening says of a file none of whose kept copies is alike, after
+// naming them: one copy, several.
+const std::string kOneCopyWhole =
+    " Le fichier est peut-être incomplet : la copie contient le texte entier tel qu'il était avant cet "
+    "enregistrement.";
+const std::string kEachCopyWhole =
+    " Le fichier est peut-être incomplet : chaque copie contient le texte entier tel qu'il était avant "
+    "l'enregistrement qui l'a laissée.";
+
 // One scripted reply, in the order the boxes and dialogs come.
 struct Reply {
   enum Kind { Yes, No, Cancel, Pick, DialogCancel, Error } kind;
@@ -389,10 +398,10 @@ TEST_F(DocumentTest, SaveTooLongToOpenAgainAsksFirst) {
     }
     EXPECT_EQ(PendingModalAnswers(), 0);
     EXPECT_EQ(errors, std::vector<std::string>{});
-    const std::string question = "Le texte fait 32\u00A0759 octets : enregistré dans le fichier " +
-                                 Path("doc.pas") +
-                                 ", il ne pourra plus être ouvert, une ouverture acceptant au plus "
-                                 "32\u00A0758 octets. L'enregistrer quand même ?";
+    const std::string question =
+        "Le texte fait 32\u00A0759 octets, or Scrivora n'ouvre que les fichiers d'au plus 32\u00A0758 "
+        "octets : une fois ce texte enregistré, le fichier " +
+        Path("doc.pas") + " ne pourra pas être rouvert. L'enregistrer quand même ?";
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), question), row.asked ? 1 : 0);
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.written ? text : "ancien");
     EXPECT_EQ(Doc().DocModified, !row.written);
@@ -403,8 +412,9 @@ TEST_F(DocumentTest, SaveTooLongToOpenAgainAsksFirst) {
   }
 }
 
-// A NUL ends the text a file loads as: a save over that file would erase what
-// follows it, so it asks first ("&Non" the default); Save As elsewhere does not.
+// A NUL ends the text a file loads as: the opening tells so, once, and a save
+// over that file would erase what follows it, so it asks first in the same words
+// ("&Non" the default); Save As elsewhere does not.
 TEST_F(DocumentTest, SaveOverBytesANulKeptOutOfTheTextAsksFirst) {
   const std::string tail = "Le fichier " + Path("doc.pas") +
                            " contient un octet nul : le texte s'arr\u00EAte avant lui, et l'enregistrer "
@@ -415,29 +425,44 @@ TEST_F(DocumentTest, SaveOverBytesANulKeptOutOfTheTextAsksFirst) {
     std::string file;
     Command command;
     std::vector<Reply> replies;  // after the open
+    std::string told;            // by the opening, "" when nothing
     std::string question;        // "" when none is asked
     std::string docFile;         // doc.pas afterwards
     bool modified;
   } rows[] = {
       {"Non keeps the bytes", std::string("avant\0apres", 11), Command::Save, {{Reply::No}},
-       tail + " et les 5 qui le suivent" + ending, std::string("avant\0apres", 11), true},
+       tail + " et les 5 qui le suivent.", tail + " et les 5 qui le suivent" + ending,
+       std::string("avant\0apres", 11), true},
       {"Oui erases them", std::string("avant\0apres", 11), Command::Save, {{Reply::Yes}},
-       tail + " et les 5 qui le suivent" + ending, "avant", false},
-      {"a NUL as the last byte", std::string("avant\0", 6), Command::Save, {{Reply::Yes}}, tail + ending,
-       "avant", false},
+       tail + " et les 5 qui le suivent.", tail + " et les 5 qui le suivent" + ending, "avant", false},
+      {"a NUL as the last byte", std::string("avant\0", 6), Command::Save, {{Reply::Yes}}, tail + ".",
+       tail + ending, "avant", false},
       {"Save As elsewhere asks nothing", std::string("avant\0apres", 11), Command::SaveAs,
-       {{Reply::Pick, "autre.pas"}}, "", std::string("avant\0apres", 11), false},
-      {"no NUL, no question", "avant", Command::Save, {}, "", "avant", false},
+       {{Reply::Pick, "autre.pas"}}, tail + " et les 5 qui le suivent.", "", std::string("avant\0apres", 11),
+       false},
+      {"no NUL, no question", "avant", Command::Save, {}, "", "", "avant", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TearDown();
     SetUp();
     WriteFile(Path("doc.pas"), row.file);
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, told;
     Queue({Reply::Pick, "doc.pas"}, &errors);
+    if (!row.told.empty()) {
+      PushModalAnswer([&told](QDialog& d) {
+        auto* box = As<QMessageBox>(d);
+        if (!box) return int(QDialog::Rejected);
+        told.push_back(U(box->text()));
+        EXPECT_EQ(box->windowTitle(), "Avertissement");
+        EXPECT_EQ(box->buttons().size(), 1);
+        return int(mrOk);
+      });
+    }
     FrmEdit->CmdOuvrir->Click();
     ASSERT_EQ(Memo().Text(), "avant");
+    EXPECT_EQ(told, row.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.told});
+    EXPECT_FALSE(Doc().DocModified);
     std::vector<std::string> boxes;
     QueueKeepingBoxes(row.replies, boxes, &errors,
                       [](QMessageBox& box) { EXPECT_EQ(box.defaultButton()->text(), "&Non"); });
@@ -462,24 +487,64 @@ TEST_F(DocumentTest, SaveOverBytesANulKeptOutOfTheTextAsksFirst) {
   }
 }
 
-// A unit of 32088 bytes with LF line breaks loads as 33160 bytes of CR LF: a
-// Save without a change already asks, naming that size, and "&Non" leaves the
-// file as it was.
+// A unit of 32088 bytes with 1072 lone line ends loads as 33160 bytes of CR LF:
+// a Save without a change already asks, and names the line ends as the cause
+// while the text would fit with them as they were; "&Non" leaves the file as it
+// was.
 TEST_F(DocumentTest, UnitThatGrowsPastTheLimitOnItsWayInAsksAtItsFirstSave) {
-  std::string unit = std::string(1000, 'x');
-  for (int line = 0; line < 1072; ++line) unit += std::string(28, 'x') + "\n";
-  ASSERT_EQ(unit.size(), 32088u);
-  WriteFile(Path("unite.pas"), unit);
-  std::vector<std::string> boxes;
-  Queue({Reply::Pick, "unite.pas"}, &boxes);
-  FrmEdit->CmdOuvrir->Click();
-  ASSERT_EQ(Memo().GetTextLen(), 33160);
-  QueueKeepingBoxes({{Reply::No}}, boxes, nullptr);
-  FrmEdit->CmdSauver->Click();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("Le texte fait 33\u00A0160 octets", 0), 0u) << boxes[0];
-  EXPECT_EQ(ReadFile(Path("unite.pas")), unit);
-  EXPECT_FALSE(Doc().DocModified);
+  const std::string unitPath = Path("unite.pas");
+  auto grown = [&](const char* ends, const char* size) {
+    return "Le fichier " + unitPath + " fait 32\u00A0088 octets, mais ses fins de ligne " + ends +
+           " seront enregistr\u00E9es en CR LF, un octet de plus chacune : il passera \u00E0 " + size +
+           " octets. Scrivora n'ouvre que les fichiers d'au plus 32\u00A0758 octets : une fois enregistr\u00E9, "
+           "ce fichier ne pourra pas \u00EAtre rouvert. L'enregistrer quand m\u00EAme ?";
+  };
+  auto tooLong = [&](const std::string& path, const char* size) {
+    return std::string("Le texte fait ") + size +
+           " octets, or Scrivora n'ouvre que les fichiers d'au plus 32\u00A0758 octets : une fois ce texte "
+           "enregistr\u00E9, le fichier " +
+           path + " ne pourra pas \u00EAtre rouvert. L'enregistrer quand m\u00EAme ?";
+  };
+  struct Row {
+    const char* name;
+    const char* lineEnds;  // of the lines, in turn
+    int typed;             // bytes added to the text after the load
+    Command command;       // Save As picks autre.pas
+    std::string question;
+  } rows[] = {
+      {"LF", "\n", 0, Command::Save, grown("LF", "33\u00A0160")},
+      {"CR", "\r", 0, Command::Save, grown("CR", "33\u00A0160")},
+      {"LF and CR", "\n\r", 0, Command::Save, grown("LF et CR", "33\u00A0160")},
+      {"typed up to what would fit with LF", "\n", 670, Command::Save, grown("LF", "33\u00A0830")},
+      {"typed one byte more: too long anyway", "\n", 671, Command::Save, tooLong(unitPath, "33\u00A0831")},
+      {"saved as another file", "\n", 0, Command::SaveAs, tooLong(Path("autre.pas"), "33\u00A0160")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    std::string unit = std::string(1000, 'x');
+    const std::string ends = row.lineEnds;
+    for (int line = 0; line < 1072; ++line) unit += std::string(28, 'x') + ends[line % ends.size()];
+    ASSERT_EQ(unit.size(), 32088u);
+    WriteFile(unitPath, unit);
+    ::unlink(Path("autre.pas").c_str());
+    std::vector<std::string> boxes;
+    Queue({Reply::Pick, "unite.pas"}, &boxes);
+    FrmEdit->CmdOuvrir->Click();
+    ASSERT_EQ(Memo().GetTextLen(), 33160);
+    if (row.typed > 0) Memo().SetText(Memo().Text() + std::string(row.typed, 'y'));
+    if (row.command == Command::SaveAs) Queue({Reply::Pick, "autre.pas"}, &boxes);
+    QueueKeepingBoxes({{Reply::No}}, boxes, nullptr);
+    if (row.command == Command::Save)
+      FrmEdit->CmdSauver->Click();
+    else
+      FrmEdit->MnuEnregSous->Action()->trigger();
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{row.question});
+    EXPECT_EQ(ReadFile(unitPath), unit);
+    EXPECT_EQ(Doc().DocModified, row.typed > 0);
+  }
 }
 
 // The real save dialog asks before replacing a file, in French, under its own
@@ -783,11 +848,13 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     }
     EXPECT_EQ(PendingModalAnswers(), 0);
     EXPECT_EQ(errors, std::vector<std::string>{});
-    const std::string changed =
-        "Le fichier " + doc + " a été modifié par un autre programme. L'enregistrer quand même ?";
+    const std::string changed = "Le fichier " + doc +
+                                " a été modifié par un autre programme. Le remplacer par votre texte, ce qui "
+                                "effacera les modifications de cet autre programme ?";
     const std::string cannotTell = "Le fichier " + doc +
                                    " ne peut être examiné : un autre programme l'a peut-être modifié. "
-                                   "L'enregistrer quand même ?";
+                                   "Le remplacer par votre texte, ce qui effacerait ces éventuelles "
+                                   "modifications ?";
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), changed), row.asked == Asked::Changed ? 1 : 0);
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), cannotTell), row.asked == Asked::CannotTell ? 1 : 0);
     if (row.docFile) {
@@ -924,7 +991,8 @@ TEST_F(DocumentTest, OpenTellsOfTheCopiesAKilledSaveLeft) {
   WriteFile(copy, "ancien");
   const std::string question = "L'ancien contenu de " + doc +
                                ", laissé par un enregistrement interrompu, est conservé dans " + copy +
-                               ". Supprimer cette copie ?";
+                               ". Le fichier est peut-être incomplet : la copie contient le texte entier tel "
+                               "qu'il était avant cet enregistrement. Supprimer cette copie ?";
   std::vector<std::string> boxes;
   auto answer = [&boxes](TModalResult result) {
     PushModalAnswer([&boxes, result](QDialog& d) {
@@ -982,7 +1050,8 @@ TEST_F(DocumentTest, CopiesAreToldOfBeforeALoadThatFails) {
   EXPECT_EQ(boxes, (std::vector<std::string>{
                        "Les anciens contenus de " + doc +
                            ", laissés par des enregistrements interrompus, sont conservés dans " + doc +
-                           ".scrivora-copie et " + doc + ".scrivora-copie-2. Supprimer ces copies ?",
+                           ".scrivora-copie et " + doc + ".scrivora-copie-2." + kEachCopyWhole +
+                           " Supprimer ces copies ?",
                        "Le texte est supérieur à 32 K."}));
   EXPECT_EQ(ReadFile(doc + ".scrivora-copie-2"), "plus ancien");
 
@@ -993,9 +1062,76 @@ TEST_F(DocumentTest, CopiesAreToldOfBeforeALoadThatFails) {
   QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}, {Reply::Error}}, boxes, &boxes);
   FrmEdit->CmdOuvrir->Click();
   ASSERT_EQ(boxes.size(), 2u);
-  const std::string end = doc + ".scrivora-copie-5 et 2 autres copies. Supprimer ces copies ?";
+  const std::string end = doc + ".scrivora-copie-5 et 2 autres copies." + kEachCopyWhole + " Supprimer ces copies ?";
   EXPECT_NE(boxes[0].find(end), std::string::npos) << boxes[0];
   EXPECT_EQ(boxes[0].find("copie-6"), std::string::npos) << boxes[0];
+
+  // Counted as French writes numbers, its thousands apart.
+  for (int n = 8; n <= 1006; ++n) WriteFile(doc + ".scrivora-copie-" + std::to_string(n), "ancien");
+  boxes.clear();
+  QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}, {Reply::Error}}, boxes, &boxes);
+  FrmEdit->CmdOuvrir->Click();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("copie-5 et 1\u00A0001 autres copies."), std::string::npos) << boxes[0];
+}
+
+// Each copy is compared with the file it was left beside: one alike shows the
+// file whole, that copy a duplicate; with none alike the file may be cut, and
+// each copy holds the whole text as it was before the save that left it.
+TEST_F(DocumentTest, OpenSaysWhetherTheFileIsWholeByItsCopies) {
+  const std::string doc = Path("doc.pas");
+  const std::string copy1 = doc + ".scrivora-copie", copy2 = copy1 + "-2", copy3 = copy1 + "-3";
+  const std::string whole = " le texte entier tel qu'il était avant ";
+  struct Row {
+    const char* name;
+    std::vector<std::string> copies;  // their contents; the file holds "texte"
+    std::string told;                 // between the copies' names and the question
+  } rows[] = {
+      {"one, alike", {"texte"}, " Le fichier lui est identique : il est complet, et la copie n'en est qu'un double."},
+      {"one, alike but for its last byte", {"textf"},
+       " Le fichier est peut-être incomplet : la copie contient" + whole + "cet enregistrement."},
+      {"two, both alike", {"texte", "texte"},
+       " Le fichier est identique à chacune : il est complet, et ces copies n'en sont que des doubles."},
+      {"two, neither alike", {"text", "texte!"}, kEachCopyWhole},
+      {"two, the second alike", {"autre", "texte"},
+       " Le fichier est identique à " + copy2 +
+           " : il est complet, et cette copie n'en est qu'un double ; l'autre contient" + whole +
+           "l'enregistrement qui l'a laissée."},
+      {"three, the first alike", {"texte", "autre", "ancien"},
+       " Le fichier est identique à " + copy1 +
+           " : il est complet, et cette copie n'en est qu'un double ; chacune des autres contient" + whole +
+           "l'enregistrement qui l'a laissée."},
+      {"three, two alike", {"texte", "autre", "texte"},
+       " Le fichier est identique à " + copy1 + " et " + copy3 +
+           " : il est complet, et ces copies n'en sont que des doubles ; l'autre contient" + whole +
+           "l'enregistrement qui l'a laissée."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    for (const std::string& name : {copy1, copy2, copy3}) ::unlink(name.c_str());
+    WriteFile(doc, "texte");
+    std::vector<std::string> names;
+    for (size_t i = 0; i < row.copies.size(); ++i) {
+      names.push_back(i == 0 ? copy1 : copy1 + "-" + std::to_string(i + 1));
+      WriteFile(names.back(), row.copies[i]);
+    }
+    const bool one = names.size() == 1;
+    const std::string listed =
+        one ? names[0] : names.size() == 2 ? names[0] + " et " + names[1] : names[0] + ", " + names[1] + " et " + names[2];
+    const std::string expected =
+        (one ? "L'ancien contenu de " + doc + ", laissé par un enregistrement interrompu, est conservé dans "
+             : "Les anciens contenus de " + doc + ", laissés par des enregistrements interrompus, sont conservés dans ") +
+        listed + "." + row.told + (one ? " Supprimer cette copie ?" : " Supprimer ces copies ?");
+    std::vector<std::string> boxes;
+    QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}}, boxes, nullptr,
+                      [](QMessageBox& box) { EXPECT_EQ(box.defaultButton()->text(), "&Non"); });
+    FrmEdit->CmdOuvrir->Click();
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{expected});
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ReadFile(names[i]), row.copies[i]);
+  }
 }
 
 // Copies the user may not remove (another user's in a shared folder, or in a
@@ -1011,23 +1147,31 @@ TEST_F(DocumentTest, CopiesTheUserMayNotRemoveAreOnlyToldOf) {
     std::vector<uid_t> copyOwners;  // of doc.pas.scrivora-copie, then -2...
     std::string box;                // buttons, then the text, "$" for the folder
     std::vector<bool> left;         // each copy there afterwards
+    std::string copyText = "ancien";  // of every copy
+    mode_t copyMode = 0644;
   } rows[] = {
+      // Alike, but that cannot be seen: the file may as well be incomplete.
+      {"shared folder, another user's copy the user may not read", 01777, 0, {0},
+       "&OK|L'ancien contenu de $doc.pas, laissé par un enregistrement interrompu, est conservé dans "
+       "$doc.pas.scrivora-copie." + kOneCopyWhole + " Vous ne pouvez pas la supprimer.",
+       {true}, "mélangé", 0600},
       {"shared folder, another user's copy", 01777, 0, {0},
        "&OK|L'ancien contenu de $doc.pas, laissé par un enregistrement interrompu, est conservé dans "
-       "$doc.pas.scrivora-copie. Vous ne pouvez pas la supprimer.",
+       "$doc.pas.scrivora-copie." + kOneCopyWhole + " Vous ne pouvez pas la supprimer.",
        {true}},
       {"folder the user may not write to", 0755, 0, {kNobody, 0},
        "&OK|Les anciens contenus de $doc.pas, laissés par des enregistrements interrompus, sont conservés "
-       "dans $doc.pas.scrivora-copie et $doc.pas.scrivora-copie-2. Vous ne pouvez pas les supprimer.",
+       "dans $doc.pas.scrivora-copie et $doc.pas.scrivora-copie-2." + kEachCopyWhole +
+           " Vous ne pouvez pas les supprimer.",
        {true, true}},
       {"shared folder, the user's copy and another's", 01777, 0, {kNobody, 0},
        "&Oui &Non|Les anciens contenus de $doc.pas, laissés par des enregistrements interrompus, sont "
-       "conservés dans $doc.pas.scrivora-copie et $doc.pas.scrivora-copie-2. Vous ne pouvez pas supprimer "
-       "$doc.pas.scrivora-copie-2. Supprimer l'autre copie ?",
+       "conservés dans $doc.pas.scrivora-copie et $doc.pas.scrivora-copie-2." + kEachCopyWhole +
+           " Vous ne pouvez pas supprimer $doc.pas.scrivora-copie-2. Supprimer l'autre copie ?",
        {false, true}},
       {"shared folder of the user's own, another user's copy", 01777, kNobody, {0},
        "&Oui &Non|L'ancien contenu de $doc.pas, laissé par un enregistrement interrompu, est conservé dans "
-       "$doc.pas.scrivora-copie. Supprimer cette copie ?",
+       "$doc.pas.scrivora-copie." + kOneCopyWhole + " Supprimer cette copie ?",
        {false}},
   };
   for (const Row& row : rows) {
@@ -1039,8 +1183,9 @@ TEST_F(DocumentTest, CopiesTheUserMayNotRemoveAreOnlyToldOf) {
     std::vector<std::string> copies;
     for (size_t i = 0; i < row.copyOwners.size(); ++i) {
       copies.push_back(folder + "doc.pas.scrivora-copie" + (i ? "-" + std::to_string(i + 1) : ""));
-      WriteFile(copies.back(), "ancien");
+      WriteFile(copies.back(), row.copyText);
       ASSERT_EQ(::chown(copies.back().c_str(), row.copyOwners[i], row.copyOwners[i]), 0);
+      ASSERT_EQ(::chmod(copies.back().c_str(), row.copyMode), 0);
     }
     ASSERT_EQ(::chown(folder.c_str(), row.folderOwner, row.folderOwner), 0);
     ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
@@ -1149,11 +1294,18 @@ TEST_F(DocumentTest, TheCopiesTheUserWasToldOfOutliveLaterSaves) {
         return int(keep ? mrNo : mrYes);
       });
     }
+    // A save cut short may have left NUL bytes in the file, which the opening
+    // tells of and the save then asks before erasing.
+    const bool holdsNul = ReadFile(doc).find('\0') != std::string::npos;
+    if (holdsNul) {
+      PushModalAnswer([](QDialog& d) {
+        EXPECT_NE(BoxText(d).find("octet nul"), std::string::npos);
+        return int(mrOk);
+      });
+    }
     FrmEdit->CmdOuvrir->Click();
     ASSERT_EQ(PendingModalAnswers(), 0);
-    // A save, then the next round reopens. A save cut short may have left NUL
-    // bytes in the file, which the save then asks before erasing.
-    const bool holdsNul = ReadFile(doc).find('\0') != std::string::npos;
+    // A save, then the next round reopens.
     if (holdsNul) {
       PushModalAnswer([](QDialog& d) {
         EXPECT_NE(BoxText(d).find("octet nul"), std::string::npos);
@@ -1198,7 +1350,8 @@ TEST_F(DocumentTest, RealOverwriteQuestionAnswersEnterAndEscapeWithNo) {
     FrmEdit->CmdSauver->Click();
     EXPECT_EQ(caption, "Confirmation");
     EXPECT_EQ(U(text), "Le fichier " + Path("doc.pas") +
-                           " a été modifié par un autre programme. L'enregistrer quand même ?");
+                           " a été modifié par un autre programme. Le remplacer par votre texte, ce qui "
+                           "effacera les modifications de cet autre programme ?");
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"&Non", "&Oui"}));
     EXPECT_EQ(ReadFile(Path("doc.pas")), "autre programme");

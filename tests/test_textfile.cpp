@@ -32,6 +32,7 @@
 #include "platform/core/Error.h"
 #include "platform/widgets/Memo.h"
 #include "textfile/FileAccess.h"
+#include "textfile/FileCompare.h"
 #include "textfile/TextConvert.h"
 #include "textfile/TextFile.h"
 
@@ -302,29 +303,83 @@ class BlockingGuard {
 
 // ---------------------------------------------------------------------------
 
+// The line ends a load lengthens are counted as it lengthens them: the text is
+// as long as the bytes before the NUL and one more for each.
 TEST(LoadConversion, BreaksBecomeCrLfAndNulEndsTheText) {
   struct Row {
     const char* name;
     std::string file;
     std::string text;
+    TLoneLineEnds lone;
   } rows[] = {
-      {"empty file", "", ""},
-      {"lone LF", "a\nb", "a\r\nb"},
-      {"lone CR", "a\rb", "a\r\nb"},
-      {"CR CR LF is two breaks", "a\r\r\nb", "a\r\n\r\nb"},
-      {"LF CR is two breaks", "a\n\rb", "a\r\n\r\nb"},
-      {"CR LF kept", "a\r\nb\r\n", "a\r\nb\r\n"},
-      {"breaks at both ends", "\n\rx\r", "\r\n\r\nx\r\n"},
-      {"only breaks", "\r\n\n\r\r\n", "\r\n\r\n\r\n\r\n"},
-      {"NUL ends the text", "ab\0cd\r\n"s, "ab"},
-      {"NUL first", "\0abc"s, ""},
-      {"NUL between CR and LF", "a\r\0\nb"s, "a\r\n"},
-      {"byte 26 kept, also last", "\x1a" "a\r\nfin\x1a", "\x1a" "a\r\nfin\x1a"},
-      {"tab and high bytes kept", "\t\x80\x81\xa0\xff", "\t\x80\x81\xa0\xff"},
+      {"empty file", "", "", {0, 0}},
+      {"lone LF", "a\nb", "a\r\nb", {1, 0}},
+      {"lone CR", "a\rb", "a\r\nb", {0, 1}},
+      {"CR CR LF is two breaks", "a\r\r\nb", "a\r\n\r\nb", {0, 1}},
+      {"LF CR is two breaks", "a\n\rb", "a\r\n\r\nb", {1, 1}},
+      {"CR LF kept", "a\r\nb\r\n", "a\r\nb\r\n", {0, 0}},
+      {"breaks at both ends", "\n\rx\r", "\r\n\r\nx\r\n", {1, 2}},
+      {"only breaks", "\r\n\n\r\r\n", "\r\n\r\n\r\n\r\n", {1, 1}},
+      {"NUL ends the text", "ab\0cd\r\n"s, "ab", {0, 0}},
+      {"lone breaks after a NUL", "ab\n\0\n\r"s, "ab\r\n", {1, 0}},
+      {"NUL first", "\0abc"s, "", {0, 0}},
+      {"NUL between CR and LF", "a\r\0\nb"s, "a\r\n", {0, 1}},
+      {"byte 26 kept, also last", "\x1a" "a\r\nfin\x1a", "\x1a" "a\r\nfin\x1a", {0, 0}},
+      {"tab and high bytes kept", "\t\x80\x81\xa0\xff", "\t\x80\x81\xa0\xff", {0, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(ConvertLoadedBytes(row.file), row.text);
+    const std::string text = ConvertLoadedBytes(row.file);
+    EXPECT_EQ(text, row.text);
+    const TLoneLineEnds lone = LoneLineEnds(row.file);
+    EXPECT_EQ(lone.lf, row.lone.lf);
+    EXPECT_EQ(lone.cr, row.lone.cr);
+    EXPECT_EQ(static_cast<long long>(text.size()),
+              static_cast<long long>(row.file.substr(0, row.file.find('\0')).size()) + lone.Count());
+  }
+}
+
+// A file and a copy beside it compare byte for byte, past the pieces they are
+// read in; what cannot be read as a regular file, or only through a link, is
+// no answer, and nothing waits.
+TEST(FileCompare, CopyComparesByteForByte) {
+  const std::string large(100'000, 'g');  // a piece of 64 KiB and a tail
+  struct Row {
+    const char* name;
+    std::function<void(const TempDir&)> prepare;  // writes "fichier" and "copie"
+    TSameBytes expected;
+  } rows[] = {
+      {"equal", [](const TempDir& d) { WriteRaw(d / "fichier", "texte"); WriteRaw(d / "copie", "texte"); },
+       TSameBytes::kSame},
+      {"both empty", [](const TempDir& d) { WriteRaw(d / "fichier", ""); WriteRaw(d / "copie", ""); },
+       TSameBytes::kSame},
+      {"equal past a piece", [&](const TempDir& d) { WriteRaw(d / "fichier", large); WriteRaw(d / "copie", large); },
+       TSameBytes::kSame},
+      {"alike but for the last byte of the tail",
+       [&](const TempDir& d) { WriteRaw(d / "fichier", large); WriteRaw(d / "copie", large.substr(1) + "h"); },
+       TSameBytes::kDifferent},
+      {"one byte longer", [](const TempDir& d) { WriteRaw(d / "fichier", "texte"); WriteRaw(d / "copie", "textes"); },
+       TSameBytes::kDifferent},
+      {"file missing", [](const TempDir& d) { WriteRaw(d / "copie", "texte"); }, TSameBytes::kCannotTell},
+      {"copy a link to the file",
+       [](const TempDir& d) {
+         WriteRaw(d / "fichier", "texte");
+         fs::create_symlink(d / "fichier", d / "copie");
+       },
+       TSameBytes::kCannotTell},
+      {"copy a FIFO without writer",
+       [](const TempDir& d) {
+         WriteRaw(d / "fichier", "texte");
+         ::mkfifo((d / "copie").c_str(), 0666);
+       },
+       TSameBytes::kCannotTell},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    row.prepare(dir);
+    BlockingGuard guard;
+    EXPECT_EQ(CompareWithCopy(dir / "fichier", dir / "copie"), row.expected);
   }
 }
 
