@@ -263,34 +263,15 @@ struct ChildSetting {
 // Runs `action` in a forked child under `setting`; returns its failure message
 // ("" when it succeeded). The limits never reach the test process itself.
 std::string FailureInChild(const ChildSetting& setting, const std::function<void()>& action) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "pipe failed";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    std::string result;
-    if (setting.asNobody && (::setgroups(setting.groups.size(), setting.groups.data()) != 0 ||
-                             ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      result = "cannot become nobody";
-    } else {
-      ::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{setting.fileSizeLimit, setting.fileSizeLimit};
-      if (setting.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
-      result = FailureOf(action);
-    }
-    const ssize_t written = ::write(pipeFds[1], result.data(), result.size());
-    ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-  }
-  ::close(pipeFds[1]);
-  std::string result;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.append(buffer, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-  return result;
+  return ReportFromChild([&](std::string& failure) {
+    ASSERT_FALSE(setting.asNobody && (::setgroups(setting.groups.size(), setting.groups.data()) != 0 ||
+                                      ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        << "cannot become nobody";
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{setting.fileSizeLimit, setting.fileSizeLimit};
+    if (setting.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+    failure = FailureOf(action);
+  });
 }
 
 // Fails the test instead of hanging when a file operation blocks.
@@ -956,7 +937,9 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
        [](const TempDir& d) { ::link((d / "unit1.pas").c_str(), (d / "autre.pas").c_str()); },
        "unit1.pas", {"unit1.pas", "autre.pas"}, "unit1.pas.scrivora-copie"},
   };
-  std::mt19937 random(std::random_device{}());
+  // The same seed replays the same pauses; where they land in the save still
+  // depends on the machine's pace.
+  TRandomCases random;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
@@ -988,7 +971,7 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
         ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saving process did not start";
       }
       ::close(ready[0]);
-      ::usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random));
+      ::usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random.Engine()));
       ::kill(pid, SIGKILL);
       int status = 0;
       ::waitpid(pid, &status, 0);
