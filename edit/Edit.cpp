@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 #include "config/Config.h"
@@ -18,21 +17,10 @@
 using namespace platform;
 
 TFrmEdit* FrmEdit = nullptr;
-std::string DocFileName;
-bool DocModified = false;
 std::string ProgramDir;
 
 namespace {
 constexpr const char* kUntitledCaption = "Scrivora [ ]";
-
-// The file the document was last loaded from or saved to, as it was then.
-struct KnownFile {
-  std::string path;
-  FileIdentity identity;
-  // Bytes of the file, from a NUL on, that the load left out of the text.
-  long long droppedAfterNul = 0;
-};
-std::optional<KnownFile> gKnownFile;
 
 // `n` with its thousands apart, as French writes them, by spaces that never
 // break a line.
@@ -56,14 +44,15 @@ std::string DroppedBytesQuestion(const std::string& path, long long dropped) {
 // it cannot be examined (no right to look, say), the user decides; so too when
 // the file holds bytes after a NUL that the text lacks and the save would
 // erase. "&Non", which leaves the file as it is, is the default.
-bool MayOverwrite(const std::string& path) {
-  if (!gKnownFile || gKnownFile->path != path) return true;
+bool MayOverwrite(const TDocument& doc, const std::string& path) {
+  const std::optional<TDocumentFile>& known = doc.Known;
+  if (!known || known->path != path) return true;
   const FileLookup now = LookUpFile(path);
   if (now.result == FileLookup::kMissing) return true;
   std::string question;
-  if (now.result == FileLookup::kFound && now.identity == gKnownFile->identity) {
-    if (gKnownFile->droppedAfterNul == 0) return true;
-    question = DroppedBytesQuestion(path, gKnownFile->droppedAfterNul);
+  if (now.result == FileLookup::kFound && now.identity == known->identity) {
+    if (known->droppedAfterNul == 0) return true;
+    question = DroppedBytesQuestion(path, known->droppedAfterNul);
   } else {
     question = now.result == FileLookup::kFound
                    ? "Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?"
@@ -89,13 +78,14 @@ bool MayWriteUnloadable(const std::string& path) {
 // saved. Declined where the file holds what the text does not (another
 // program's change, bytes after a NUL), the document counts as modified.
 bool SaveDocumentTo(const std::string& path) {
-  if (!MayOverwrite(path)) {
-    DocModified = true;
+  TDocument& doc = FrmEdit->Document;
+  if (!MayOverwrite(doc, path)) {
+    doc.DocModified = true;
     return false;
   }
   if (!MayWriteUnloadable(path)) return false;
-  gKnownFile = KnownFile{path, SaveTextFile(*FrmEdit->MmoEdit, path)};
-  DocModified = false;
+  doc.Known = TDocumentFile{path, SaveTextFile(*FrmEdit->MmoEdit, path)};
+  doc.DocModified = false;
   return true;
 }
 
@@ -150,10 +140,8 @@ void TellOfLeftoverCopies(const std::string& path) {
 }  // namespace
 
 TFrmEdit::TFrmEdit() {
-  // A new main window starts with an unmodified document; constructing the
-  // editor raises no change event.
-  DocModified = false;
-  gKnownFile.reset();
+  // Its document starts untitled and unmodified; constructing the editor
+  // raises no change event.
   LoadDescription();
 }
 
@@ -191,7 +179,7 @@ void TFrmEdit::FormCreate(TComponent*) {
   EditorFont.Refer(MmoEdit->Font());
   PrinterFont.Refer(MmoEdit->Font());
   LayoutEditor();
-  DocFileName.clear();
+  Document.DocFileName.clear();
   ShowLineCount();
 }
 
@@ -202,7 +190,7 @@ void TFrmEdit::CmdQuitterClick(TComponent*) { FrmEdit->Close(); }
 void TFrmEdit::FormClose(TComponent*, TCloseAction& Action) { Action = TCloseAction::caFree; }
 
 void TFrmEdit::MmoEditChange(TComponent*) {
-  DocModified = true;
+  Document.DocModified = true;
   ShowLineCount();
 }
 
@@ -221,7 +209,7 @@ void TFrmEdit::FormCloseQuery(TComponent*, bool& CanClose) {
     }
     return;
   }
-  if (DocModified) CanClose = ConfirmSave(DocFileName);
+  if (Document.DocModified) CanClose = ConfirmSave(Document.DocFileName);
 }
 
 bool ConfirmSave(const std::string& Name) {
@@ -235,7 +223,7 @@ bool ConfirmSave(const std::string& Name) {
         FrmEdit->MmoEdit->SetFocus();
         return saved;
       }
-      return SaveDocumentTo(DocFileName);
+      return SaveDocumentTo(Name);
     case mrNo:
       return true;
     default:
@@ -244,19 +232,18 @@ bool ConfirmSave(const std::string& Name) {
 }
 
 void TFrmEdit::CmdNouveauClick(TComponent*) {
-  if (!DocModified || ConfirmSave(DocFileName)) {
+  if (!Document.DocModified || ConfirmSave(Document.DocFileName)) {
     MmoEdit->SetText("");
-    DocFileName.clear();
-    gKnownFile.reset();
+    // Untitled, no file known, and unmodified: after the emptying, which marks it.
+    Document = TDocument{};
     SetCaption(kUntitledCaption);
     ShowLineCount();
-    DocModified = false;
   }
   MmoEdit->SetFocus();
 }
 
 void TFrmEdit::CmdOuvrirClick(TComponent*) {
-  if (!DocModified || ConfirmSave(DocFileName)) {
+  if (!Document.DocModified || ConfirmSave(Document.DocFileName)) {
     OpenDialog->InitialDir = ProgramDir;
     if (OpenDialog->Execute()) {
       const std::string path = OpenDialog->FileName;
@@ -266,19 +253,19 @@ void TFrmEdit::CmdOuvrirClick(TComponent*) {
       // failed load can never lead a later save over that file.
       long long dropped = 0;
       const FileIdentity identity = LoadTextFile(*MmoEdit, path, &dropped);
-      gKnownFile = KnownFile{path, identity, dropped};
-      DocFileName = path;
-      SetCaption(CaptionFor(DocFileName));
+      Document.Known = TDocumentFile{path, identity, dropped};
+      Document.DocFileName = path;
+      SetCaption(CaptionFor(path));
       ShowLineCount();
-      DocModified = false;
+      Document.DocModified = false;
     }
   }
   MmoEdit->SetFocus();
 }
 
 void TFrmEdit::CmdSauverClick(TComponent*) {
-  if (!DocFileName.empty())
-    SaveDocumentTo(DocFileName);
+  if (!Document.DocFileName.empty())
+    SaveDocumentTo(Document.DocFileName);
   else
     SaveAs();
   MmoEdit->SetFocus();
@@ -291,16 +278,16 @@ void TFrmEdit::MnuEnregSousClick(TComponent*) {
 
 bool TFrmEdit::SaveAs() {
   SaveDialog->InitialDir = ProgramDir;
-  SaveDialog->FileName = DocFileName;
+  SaveDialog->FileName = Document.DocFileName;
   // Its own file chosen again, the question of another program's change is enough.
-  SaveDialog->OwnFile = DocFileName;
+  SaveDialog->OwnFile = Document.DocFileName;
   if (!SaveDialog->Execute()) return false;
   const std::string path = SaveDialog->FileName;
   // Name and caption change only after the save, so they always name the file
   // that holds the text.
   if (!SaveDocumentTo(path)) return false;
-  DocFileName = path;
-  SetCaption(CaptionFor(DocFileName));
+  Document.DocFileName = path;
+  SetCaption(CaptionFor(path));
   return true;
 }
 

@@ -307,10 +307,10 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
     WriteFile(Path("lisezmoi"), "lu");
     chmod(Path("lecture.pas").c_str(), 0444);
     Memo().SetText("texte");
-    DocModified = row.modified;
+    Doc().DocModified = row.modified;
     if (row.named) {
-      DocFileName = Path("doc.pas");
-      FrmEdit->SetCaption(CaptionFor(DocFileName));
+      Doc().DocFileName = Path("doc.pas");
+      FrmEdit->SetCaption(CaptionFor(Doc().DocFileName));
     }
     std::vector<std::string> errors;
     for (const Reply& r : row.replies) Queue(r, &errors);
@@ -326,9 +326,9 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
     }
     EXPECT_EQ(PendingModalAnswers(), 0);
     EXPECT_EQ(Memo().Text(), row.text);
-    EXPECT_EQ(DocFileName, Path(row.docName));
+    EXPECT_EQ(Doc().DocFileName, Path(row.docName));
     EXPECT_EQ(f.Caption(), CaptionFor(Path(row.docName)));
-    EXPECT_EQ(DocModified, row.modifiedAfter);
+    EXPECT_EQ(Doc().DocModified, row.modifiedAfter);
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
     EXPECT_EQ(!f.Showing(), row.closed);
     bool expectsError = false;
@@ -390,11 +390,11 @@ TEST_F(DocumentTest, FileDialogsAsSetUp) {
   EXPECT_EQ(save.file, "");
 
   // Named: it proposes the document's full path.
-  DocFileName = Path("doc.pas");
+  Doc().DocFileName = Path("doc.pas");
   Seen again;
   PushModalAnswer(record(&again));
   FrmEdit->MnuEnregSous->Action()->trigger();
-  EXPECT_EQ(U(again.file), DocFileName);
+  EXPECT_EQ(U(again.file), Doc().DocFileName);
 }
 
 TEST_F(DocumentTest, RealSaveDialogEndToEnd) {
@@ -409,17 +409,17 @@ TEST_F(DocumentTest, RealSaveDialogEndToEnd) {
     QTest::keyClick(edit, Qt::Key_Return);
   });
   FrmEdit->MnuEnregSous->Action()->trigger();
-  EXPECT_EQ(DocFileName, U(typed) + ".pas");
+  EXPECT_EQ(Doc().DocFileName, U(typed) + ".pas");
   EXPECT_EQ(FrmEdit->Caption(), "Scrivora [projet.pas]");
-  EXPECT_FALSE(DocModified);
-  EXPECT_EQ(ReadFile(DocFileName), "program P;\r\nbegin\r\nend.\r\n");
+  EXPECT_FALSE(Doc().DocModified);
+  EXPECT_EQ(ReadFile(Doc().DocFileName), "program P;\r\nbegin\r\nend.\r\n");
 }
 
 TEST_F(DocumentTest, TooLargeFileKeepsThePreviousText) {
   WriteFile(Path("grand.pas"), std::string(32759, 'a'));
   WriteFile(Path("juste.pas"), std::string(32758, 'b'));
   Memo().SetText("garde");
-  DocModified = false;
+  Doc().DocModified = false;
   std::vector<std::string> errors;
   Queue({Reply::Pick, "grand.pas"}, &errors);
   Queue({Reply::Error, ""}, &errors);
@@ -428,7 +428,7 @@ TEST_F(DocumentTest, TooLargeFileKeepsThePreviousText) {
   EXPECT_EQ(errors[0], "Le texte est supérieur à 32 K.");
   EXPECT_EQ(Memo().Text(), "garde");
   EXPECT_EQ(LineCountText(), "Nb lignes : 1");
-  EXPECT_FALSE(DocModified);
+  EXPECT_FALSE(Doc().DocModified);
 
   Queue({Reply::Pick, "juste.pas"}, &errors);
   FrmEdit->CmdOuvrir->Click();
@@ -488,7 +488,7 @@ TEST_F(DocumentTest, SaveTooLongToOpenAgainAsksFirst) {
                                  "32\u00A0758 octets. L'enregistrer quand même ?";
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), question), row.asked ? 1 : 0);
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.written ? text : "ancien");
-    EXPECT_EQ(DocModified, !row.written);
+    EXPECT_EQ(Doc().DocModified, !row.written);
     EXPECT_EQ(!FrmEdit->Showing(), row.closed);
     if (row.command == Command::New) {
       EXPECT_EQ(Memo().Text(), text);
@@ -542,7 +542,7 @@ TEST_F(DocumentTest, SaveOverBytesANulKeptOutOfTheTextAsksFirst) {
     EXPECT_EQ(errors, std::vector<std::string>{});
     EXPECT_EQ(boxes, row.question.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.question});
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
-    EXPECT_EQ(DocModified, row.modified);
+    EXPECT_EQ(Doc().DocModified, row.modified);
     if (row.command == Command::SaveAs) {
       EXPECT_EQ(ReadFile(Path("autre.pas")), "avant");
     }
@@ -572,7 +572,7 @@ TEST_F(DocumentTest, UnitThatGrowsPastTheLimitOnItsWayInAsksAtItsFirstSave) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("Le texte fait 33\u00A0160 octets", 0), 0u) << boxes[0];
   EXPECT_EQ(ReadFile(Path("unite.pas")), unit);
-  EXPECT_FALSE(DocModified);
+  EXPECT_FALSE(Doc().DocModified);
 }
 
 // The real save dialog asks before replacing a file, in French, under its own
@@ -630,7 +630,7 @@ TEST_F(DocumentTest, RealSaveDialogAsksBeforeReplacingAndStaysOpenOnNo) {
   }
   EXPECT_EQ(stayedOpen, (std::vector<bool>{true, true, false}));
   EXPECT_EQ(ReadFile(Path("autre.pas")), "texte");
-  EXPECT_EQ(DocFileName, Path("autre.pas"));
+  EXPECT_EQ(Doc().DocFileName, Path("autre.pas"));
 }
 
 // A name typed with double quotes is one file, quotes and all: Qt alone would
@@ -654,14 +654,14 @@ TEST_F(DocumentTest, NameWithDoubleQuotesIsTakenAsTyped) {
   Memo().SetText("brouillon");
   typeInto(draft);
   FrmEdit->MnuEnregSous->Action()->trigger();
-  EXPECT_EQ(DocFileName, U(dir.path() + "/" + draft));
-  EXPECT_EQ(ReadFile(DocFileName), "brouillon");
+  EXPECT_EQ(Doc().DocFileName, U(dir.path() + "/" + draft));
+  EXPECT_EQ(ReadFile(Doc().DocFileName), "brouillon");
   EXPECT_EQ(ReadFile(Path("notes.pas")), "notes");
 
   typeInto("un \"quotes\" essai.pas");
   FrmEdit->CmdOuvrir->Click();
   EXPECT_EQ(Memo().Text(), "essai");
-  EXPECT_EQ(DocFileName, Path("un \"quotes\" essai.pas"));
+  EXPECT_EQ(Doc().DocFileName, Path("un \"quotes\" essai.pas"));
 }
 
 // The open dialog's name field holds "*.pas" at first, then the last file
@@ -702,7 +702,7 @@ TEST_F(DocumentTest, OpenDialogNameFieldStartsWithThePatternThenTheLastFile) {
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(filtered, QStringList{"*.dpr"});
   EXPECT_EQ(entered, dir.path() + "/sous");
-  EXPECT_EQ(DocFileName, Path("autre.pas"));
+  EXPECT_EQ(Doc().DocFileName, Path("autre.pas"));
 
   QString folder;
   PushModalAnswer([&](QDialog& d) {
@@ -759,7 +759,7 @@ TEST_F(DocumentTest, SessionEndAsksTheCloseQuery) {
   EXPECT_FALSE(FrmEdit->CloseQuery());
   AnswerBox(mrNo);
   EXPECT_TRUE(FrmEdit->CloseQuery());
-  DocModified = false;
+  Doc().DocModified = false;
   EXPECT_TRUE(FrmEdit->CloseQuery());
 }
 
@@ -817,11 +817,11 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     std::vector<std::string> errors;
     Queue({Reply::Pick, "doc.pas"}, &errors);
     FrmEdit->CmdOuvrir->Click();
-    ASSERT_EQ(DocFileName, doc);
+    ASSERT_EQ(Doc().DocFileName, doc);
     Memo().SetText("texte");
     if (row.savedBefore) FrmEdit->CmdSauver->Click();
     Memo().SetText("texte");
-    DocModified = true;
+    Doc().DocModified = true;
 
     struct stat before {};
     ::stat(doc.c_str(), &before);
@@ -888,11 +888,11 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     } else {
       EXPECT_TRUE(QFileInfo(Q(doc)).isSymLink());
     }
-    EXPECT_EQ(DocModified, row.modifiedAfter);
+    EXPECT_EQ(Doc().DocModified, row.modifiedAfter);
     EXPECT_EQ(!f.Showing(), row.closed);
     if (row.command == Command::New && row.modifiedAfter) {
       EXPECT_EQ(Memo().Text(), "texte");
-      EXPECT_EQ(DocFileName, doc);
+      EXPECT_EQ(Doc().DocFileName, doc);
     }
     if (row.command != Command::Close) {
       EXPECT_TRUE(Memo().Focused());
@@ -958,10 +958,10 @@ TEST_F(DocumentTest, SaveAsAsksBeforeReplacingAnotherFile) {
       EXPECT_EQ(seen.icon, QMessageBox::Warning);
       EXPECT_EQ(U(seen.text), "Le fichier autre.pas existe déjà.\nVoulez-vous le remplacer ?");
     }
-    EXPECT_EQ(DocFileName, Path(row.docName));
+    EXPECT_EQ(Doc().DocFileName, Path(row.docName));
     EXPECT_EQ(ReadFile(Path("autre.pas")), row.autre);
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
-    EXPECT_EQ(DocModified, row.modifiedAfter);
+    EXPECT_EQ(Doc().DocModified, row.modifiedAfter);
   }
 }
 
@@ -991,7 +991,7 @@ TEST_F(DocumentTest, ReopeningTheFileJustSavedKeepsTheCaretAndSelection) {
   EXPECT_EQ(Memo().SelStart(), 2000);
   EXPECT_EQ(Memo().SelLength(), 9);
   EXPECT_EQ(scroll->value(), scrolled);
-  EXPECT_FALSE(DocModified);
+  EXPECT_FALSE(Doc().DocModified);
 }
 
 // A name longer than the file system takes names no file: Save As does not
@@ -1005,15 +1005,15 @@ TEST_F(DocumentTest, SaveAsUnderANameTooLongForTheDiskAsksNothingAndFails) {
   FrmEdit->MnuEnregSous->Action()->trigger();
   EXPECT_EQ(PendingModalAnswers(), 0);
   EXPECT_EQ(boxes, std::vector<std::string>{"Ne peut créer le fichier " + Path(name) + "."});
-  EXPECT_EQ(DocFileName, "");
-  EXPECT_TRUE(DocModified);
+  EXPECT_EQ(Doc().DocFileName, "");
+  EXPECT_TRUE(Doc().DocModified);
 }
 
 // A save past the file size limit (ulimit -f) fails as a full disk does: the
 // program, its text and the old file survive, and nothing is left behind.
 TEST_F(DocumentTest, SavePastTheFileSizeLimitReportsAFullDisk) {
   WriteFile(Path("doc.pas"), "ancien");
-  DocFileName = Path("doc.pas");
+  Doc().DocFileName = Path("doc.pas");
   Memo().SetText(std::string(30000, 't'));
   const std::string expected =
       "Ne peut écrire le fichier " + Path("doc.pas") + " : espace disque insuffisant.";
@@ -1024,7 +1024,7 @@ TEST_F(DocumentTest, SavePastTheFileSizeLimitReportsAFullDisk) {
     Queue({Reply::Error, ""}, &errors);
     FrmEdit->CmdSauver->Click();
     EXPECT_EQ(errors, std::vector<std::string>{expected});
-    EXPECT_TRUE(DocModified);
+    EXPECT_TRUE(Doc().DocModified);
   });
   EXPECT_EQ(ReadFile(Path("doc.pas")), "ancien");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -1066,8 +1066,8 @@ TEST_F(DocumentTest, OpenTellsOfTheCopiesAKilledSaveLeft) {
 
   open(mrNo);  // kept
   EXPECT_EQ(boxes, std::vector<std::string>{question});
-  EXPECT_EQ(DocFileName, doc);
-  EXPECT_FALSE(DocModified);
+  EXPECT_EQ(Doc().DocFileName, doc);
+  EXPECT_FALSE(Doc().DocModified);
   EXPECT_TRUE(Memo().Focused());
 
   Memo().SetText("encore plus nouveau");
@@ -1165,7 +1165,7 @@ TEST_F(DocumentTest, OnlyTheFilesCopiesAreToldOfAndLetGo) {
   for (const Entry& e : entries) {
     EXPECT_EQ(QFileInfo::exists(Q(Path(e.name))), !e.copy) << e.name;
   }
-  EXPECT_EQ(DocFileName, doc);
+  EXPECT_EQ(Doc().DocFileName, doc);
 
   // Nothing left to tell of: the next opening asks nothing.
   boxes.clear();
@@ -1222,7 +1222,7 @@ TEST_F(DocumentTest, ASaveLiveInAnotherInstanceIsLeftToFinish) {
     Memo().SetText("celui-ci");
     FrmEdit->CmdSauver->Click();
     EXPECT_EQ(PendingModalAnswers(), 0);
-    EXPECT_FALSE(DocModified);
+    EXPECT_FALSE(Doc().DocModified);
     EXPECT_EQ(ReadFile(doc), "celui-ci");
     std::map<std::string, std::string> after = Entries(folder);
     for (const char* name : {"doc.pas", "lien.pas"}) after.erase(name);
@@ -1303,7 +1303,7 @@ TEST_F(DocumentTest, CopiesTheUserMayNotRemoveAreOnlyToldOf) {
       });
       FrmEdit->CmdOuvrir->Click();
       EXPECT_EQ(PendingModalAnswers(), 0);
-      EXPECT_EQ(DocFileName, folder + "doc.pas");
+      EXPECT_EQ(Doc().DocFileName, folder + "doc.pas");
     });
 
     std::string expected = row.box;
@@ -1428,6 +1428,6 @@ TEST_F(DocumentTest, RealOverwriteQuestionAnswersEnterAndEscapeWithNo) {
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"&Non", "&Oui"}));
     EXPECT_EQ(ReadFile(Path("doc.pas")), "autre programme");
-    EXPECT_TRUE(DocModified);
+    EXPECT_TRUE(Doc().DocModified);
   }
 }

@@ -173,7 +173,7 @@ TEST_F(PrintCommandTest, CancelledDialogStartsNoJob) {
 
 TEST_F(PrintCommandTest, PrintsTheTextInThePrinterFontAndLeavesTheDocumentAlone) {
   Memo().SetText("program Essai;\r\nbegin\r\nend.\r\n");
-  DocModified = false;
+  Doc().DocModified = false;
   platform::TFont mono;
   mono.SetName("Liberation Mono");
   PrinterFont.Choose(mono);
@@ -191,7 +191,7 @@ TEST_F(PrintCommandTest, PrintsTheTextInThePrinterFontAndLeavesTheDocumentAlone)
   const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
   EXPECT_TRUE(used.contains("LiberationMono")) << used.toStdString();
   EXPECT_FALSE(used.contains("LiberationSans")) << used.toStdString();
-  EXPECT_FALSE(DocModified);
+  EXPECT_FALSE(Doc().DocModified);
   EXPECT_FALSE(Memo().Focused());
 }
 
