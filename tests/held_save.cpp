@@ -48,9 +48,10 @@ void BeforeChange(int fd) {
   if (::fstat(fd, &st) == 0) HoldAt(TPoint::kOverwrite, st);
 }
 
-void BeforeRename(const char* to) {
+// `to` is taken from the folder `toDir` (AT_FDCWD: the current one).
+void BeforeRename(int toDir, const char* to) {
   struct stat st {};
-  if (::lstat(to, &st) == 0) HoldAt(TPoint::kReplace, st);
+  if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) HoldAt(TPoint::kReplace, st);
 }
 
 template <class Function>
@@ -91,15 +92,15 @@ extern "C" int ftruncate64(int fd, off64_t length) {
   return Real<int (*)(int, off64_t)>("ftruncate64")(fd, length);
 }
 extern "C" int rename(const char* from, const char* to) {
-  BeforeRename(to);
+  BeforeRename(AT_FDCWD, to);
   return Real<int (*)(const char*, const char*)>("rename")(from, to);
 }
 extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) {
-  if (toDir == AT_FDCWD) BeforeRename(to);
+  BeforeRename(toDir, to);
   return Real<int (*)(int, const char*, int, const char*)>("renameat")(fromDir, from, toDir, to);
 }
 extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
-  if (toDir == AT_FDCWD) BeforeRename(to);
+  BeforeRename(toDir, to);
   return Real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(fromDir, from, toDir, to,
                                                                                  flags);
 }
