@@ -12,14 +12,18 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -78,6 +82,95 @@ std::string ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The paths under `folder` that `text` names, in the order it names them: a
+// question about copies is checked for the files it names, whatever its words.
+std::vector<std::string> PathsNamedIn(const std::string& text, const std::string& folder) {
+  std::vector<std::string> paths;
+  auto inName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._-/", c); };
+  for (size_t at = text.find(folder + "/"); at != std::string::npos; at = text.find(folder + "/", at)) {
+    size_t end = at;
+    while (end < text.size() && inName(text[end])) ++end;
+    std::string path = text.substr(at, end - at);
+    while (!path.empty() && path.back() == '.') path.pop_back();  // the sentence's full stop
+    paths.push_back(path);
+    at = end;
+  }
+  return paths;
+}
+
+// A save of `file` in another instance (another process), held at a known
+// point (see held_save.cpp) until Finish() lets it go on.
+class LiveSave {
+ public:
+  LiveSave(const std::string& file, const std::string& text, const char* point) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], STDIN_FILENO);
+      ::dup2(out[1], STDOUT_FILENO);
+      ::execl(SCRIVORA_HELD_SAVE, SCRIVORA_HELD_SAVE, file.c_str(), text.c_str(), point, nullptr);
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    go_ = in[1];
+    from_ = out[0];
+    held_ = Read(1) == "+";
+  }
+  ~LiveSave() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (go_ >= 0) ::close(go_);
+    if (from_ >= 0) ::close(from_);
+  }
+  LiveSave(const LiveSave&) = delete;
+  LiveSave& operator=(const LiveSave&) = delete;
+
+  bool Held() const { return held_; }
+  // Lets the save go on to its end; returns its failure, "" when it saved.
+  std::string Finish() {
+    EXPECT_EQ(::write(go_, "+", 1), 1);
+    const std::string failure = Read(-1);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other instance's status " << status;
+    return failure;
+  }
+
+ private:
+  // Reads `count` bytes, or all there is when -1, within 10 s.
+  std::string Read(int count) {
+    std::string bytes;
+    for (char buffer[512]; count < 0 || static_cast<int>(bytes.size()) < count;) {
+      pollfd readable{from_, POLLIN, 0};
+      if (::poll(&readable, 1, 10000) <= 0) {
+        ADD_FAILURE() << "the other instance said nothing for 10 s";
+        break;
+      }
+      const ssize_t n = ::read(from_, buffer, count < 0 ? sizeof buffer : count - bytes.size());
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+  }
+
+  pid_t pid_ = -1;
+  int go_ = -1, from_ = -1;
+  bool held_ = false;
+};
+
+// The names in `folder` with their contents.
+std::map<std::string, std::string> Entries(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const QString& name : QDir(Q(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+    entries[U(name)] = ReadFile(folder + "/" + U(name));
+  return entries;
 }
 
 enum class Command { New, Open, Save, SaveAs, Close };
@@ -892,6 +985,8 @@ TEST_F(DocumentTest, SaveAsAsksBeforeReplacingAnotherFile) {
       {"untitled onto another file, Non", false, "autre.pas", {{Reply::No}}, "", "autre", "ancien", true},
       {"named onto another file, Non", true, "autre.pas", {{Reply::No}}, "doc.pas", "autre", "ancien",
        true},
+      {"named onto another file, Oui: this question alone", true, "autre.pas", {{Reply::Yes}}, "autre.pas",
+       "texte", "ancien", false},
       {"named onto its own file: no question", true, "doc.pas", {}, "doc.pas", "autre", "texte", false},
       {"a new name: no question", true, "neuf.pas", {}, "neuf.pas", "autre", "ancien", false},
   };
@@ -937,6 +1032,35 @@ TEST_F(DocumentTest, SaveAsAsksBeforeReplacingAnotherFile) {
   }
 }
 
+// Reopening the file just saved shows the text as it was: the caret, the
+// selection and the scrolled position stay where the user left them, and the
+// document is unmodified.
+TEST_F(DocumentTest, ReopeningTheFileJustSavedKeepsTheCaretAndSelection) {
+  WriteFile(Path("doc.pas"), "ancien");
+  std::vector<std::string> errors;
+  Queue({Reply::Pick, "doc.pas"}, &errors);
+  FrmEdit->CmdOuvrir->Click();
+  std::string text;
+  for (int line = 0; line < 300; ++line) text += "ligne " + std::to_string(line) + "\r\n";
+  Memo().SetText(text);
+  FrmEdit->CmdSauver->Click();
+  Memo().SetSelStart(2000);
+  Memo().SetSelLength(9);
+  QScrollBar* scroll = Memo().Editor()->verticalScrollBar();
+  scroll->setValue(scroll->maximum() / 2);
+  const int scrolled = scroll->value();
+  ASSERT_GT(scrolled, 0);
+
+  Queue({Reply::Pick, "doc.pas"}, &errors);
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(PendingModalAnswers(), 0);
+  EXPECT_EQ(Memo().Text(), text);
+  EXPECT_EQ(Memo().SelStart(), 2000);
+  EXPECT_EQ(Memo().SelLength(), 9);
+  EXPECT_EQ(scroll->value(), scrolled);
+  EXPECT_FALSE(Doc().DocModified);
+}
+
 // A name longer than the file system takes names no file: Save As does not
 // claim that it exists, and the save says it cannot create it.
 TEST_F(DocumentTest, SaveAsUnderANameTooLongForTheDiskAsksNothingAndFails) {
@@ -960,20 +1084,15 @@ TEST_F(DocumentTest, SavePastTheFileSizeLimitReportsAFullDisk) {
   Memo().SetText(std::string(30000, 't'));
   const std::string expected =
       "Ne peut écrire le fichier " + Path("doc.pas") + " : espace disque insuffisant.";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  ReportFromChild([&](std::string&) {
     const rlimit limit{1000, 1000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::vector<std::string> errors;
     Queue({Reply::Error, ""}, &errors);
     FrmEdit->CmdSauver->Click();
-    ::_exit(errors.size() == 1 && errors[0] == expected && Doc().DocModified ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                              : "exit status " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_EQ(errors, std::vector<std::string>{expected});
+    EXPECT_TRUE(Doc().DocModified);
+  });
   EXPECT_EQ(ReadFile(Path("doc.pas")), "ancien");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"doc.pas"});
@@ -1134,6 +1253,126 @@ TEST_F(DocumentTest, OpenSaysWhetherTheFileIsWholeByItsCopies) {
   }
 }
 
+// Only what interrupted saves of the file left is told of as its copies:
+// regular files named after it in the series, ".scrivora-copie", "-2", "-3"...
+// "-10" and on, in that order. Names alike, another file's copies, a folder or
+// a pipe under a copy's name are not, and "&Oui" lets go of the copies alone.
+TEST_F(DocumentTest, OnlyTheFilesCopiesAreToldOfAndLetGo) {
+  enum class Kind { File, Folder, Fifo };
+  const struct Entry {
+    std::string name;
+    Kind kind;
+    bool copy;
+  } entries[] = {
+      {"doc.pas.scrivora-copie", Kind::File, true},
+      {"doc.pas.scrivora-copie-2", Kind::File, true},
+      {"doc.pas.scrivora-copie-10", Kind::File, true},
+      {"doc.pas.scrivora-copie-11", Kind::File, true},
+      {"doc.pas-2", Kind::File, false},
+      {"doc-3", Kind::File, false},
+      {"doc.pas.scrivora-copie-1", Kind::File, false},
+      {"doc.pas.scrivora-copie-02", Kind::File, false},
+      {"doc.pas.scrivora-copie-x", Kind::File, false},
+      {"doc.pas.scrivora-copie-", Kind::File, false},
+      {"autre.pas.scrivora-copie", Kind::File, false},
+      {"doc.pas.scrivora-copie-3", Kind::Folder, false},
+      {"doc.pas.scrivora-copie-4", Kind::Fifo, false},
+  };
+  const std::string doc = Path("doc.pas");
+  WriteFile(doc, "mélangé");
+  WriteFile(Path("autre.pas"), "autre");
+  std::vector<std::string> copies;
+  for (const Entry& e : entries) {
+    switch (e.kind) {
+      case Kind::File: WriteFile(Path(e.name), "ancien"); break;
+      case Kind::Folder: ASSERT_TRUE(QDir(dir.path()).mkdir(Q(e.name))); break;
+      case Kind::Fifo: ASSERT_EQ(::mkfifo(Path(e.name).c_str(), 0644), 0); break;
+    }
+    if (e.copy) copies.push_back(Path(e.name));
+  }
+  std::vector<std::string> boxes;
+  QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::Yes}}, boxes, nullptr);
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(PendingModalAnswers(), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  std::vector<std::string> named = PathsNamedIn(boxes[0], U(dir.path()));
+  std::erase(named, doc);
+  EXPECT_EQ(named, copies) << boxes[0];
+  for (const Entry& e : entries) {
+    EXPECT_EQ(QFileInfo::exists(Q(Path(e.name))), !e.copy) << e.name;
+  }
+  EXPECT_EQ(Doc().DocFileName, doc);
+
+  // Nothing left to tell of: the next opening asks nothing.
+  boxes.clear();
+  QueueKeepingBoxes({{Reply::Pick, "doc.pas"}}, boxes, nullptr);
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(PendingModalAnswers(), 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+}
+
+// Another instance saves the same file and is held, alive, at a known point:
+// with the copy of the old content beside the file, rewriting it in place, or
+// with its new content complete, about to replace the file. This instance
+// opens the file, lets go of an interrupted save's copy, and saves: the live
+// save's copy is not told of nor let go, its names are not taken, and both
+// saves end whole, the later one's text in the file, nothing left beside it.
+TEST_F(DocumentTest, ASaveLiveInAnotherInstanceIsLeftToFinish) {
+  const struct Row {
+    const char* name;
+    const char* folder;
+    bool hardLinked;  // rewritten in place
+    const char* point;
+  } rows[] = {
+      {"rewriting in place, its copy made", "en-place", true, "overwrite"},
+      {"replacing the file, its new content complete", "remplacement", false, "replace"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(row.folder));
+    const std::string folder = Path(row.folder), doc = folder + "/doc.pas", dead = doc + ".scrivora-copie";
+    WriteFile(doc, "ancien contenu");
+    if (row.hardLinked) {
+      ASSERT_EQ(::link(doc.c_str(), (folder + "/lien.pas").c_str()), 0);
+    }
+    WriteFile(dead, "plus ancien");  // left by a save killed before
+
+    LiveSave other(doc, "l'autre", row.point);  // shorter: what it reserves adds no byte
+    ASSERT_TRUE(other.Held()) << "the other instance's save was not held";
+    std::map<std::string, std::string> others = Entries(folder);  // its names among them
+    for (const char* name : {"doc.pas", "lien.pas", "doc.pas.scrivora-copie"}) others.erase(name);
+
+    std::vector<std::string> boxes;
+    QueueKeepingBoxes({{Reply::Pick, std::string(row.folder) + "/doc.pas"}, {Reply::Yes}}, boxes, nullptr);
+    FrmEdit->CmdOuvrir->Click();
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    std::vector<std::string> named = PathsNamedIn(boxes[0], folder);
+    std::erase(named, doc);
+    EXPECT_EQ(named, std::vector<std::string>{dead}) << boxes[0];
+    EXPECT_FALSE(QFileInfo::exists(Q(dead)));
+    EXPECT_EQ(Memo().Text(), "ancien contenu");
+
+    Memo().SetText("celui-ci");
+    FrmEdit->CmdSauver->Click();
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_FALSE(Doc().DocModified);
+    EXPECT_EQ(ReadFile(doc), "celui-ci");
+    std::map<std::string, std::string> after = Entries(folder);
+    for (const char* name : {"doc.pas", "lien.pas"}) after.erase(name);
+    EXPECT_EQ(after, others) << "the other instance's names changed";
+
+    EXPECT_EQ(other.Finish(), "");
+    EXPECT_EQ(ReadFile(doc), "l'autre");
+    std::map<std::string, std::string> left = Entries(folder);
+    std::map<std::string, std::string> expected{{"doc.pas", "l'autre"}};
+    if (row.hardLinked) expected["lien.pas"] = "l'autre";
+    EXPECT_EQ(left, expected);
+  }
+}
+
 // Copies the user may not remove (another user's in a shared folder, or in a
 // folder the user may not write to) are told of, never offered for removal:
 // the removal could but fail. The opening runs in a child that is nobody.
@@ -1190,21 +1429,17 @@ TEST_F(DocumentTest, CopiesTheUserMayNotRemoveAreOnlyToldOf) {
     ASSERT_EQ(::chown(folder.c_str(), row.folderOwner, row.folderOwner), 0);
     ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
 
-    // The child answers "&Oui" where it is asked and writes what it saw.
-    int seen[2];
-    ASSERT_EQ(::pipe(seen), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(seen[0]);
-      std::string report = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? "" : "cannot become nobody";
+    // The child answers "&Oui" where it is asked and reports what it saw.
+    const std::string report = ReportFromChild([&](std::string& report) {
+      ASSERT_TRUE(::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) << "cannot become nobody";
       PushModalAnswer([&](QDialog& d) {
-        auto* dialog = qobject_cast<QFileDialog*>(&d);
+        auto* dialog = As<QFileDialog>(d);
         if (!dialog) return int(QDialog::Rejected);
         dialog->selectFile(Q(folder + "doc.pas"));
         return int(QDialog::Accepted);
       });
       PushModalAnswer([&](QDialog& d) {
-        auto* box = qobject_cast<QMessageBox*>(&d);
+        auto* box = As<QMessageBox>(d);
         if (!box) return int(QDialog::Rejected);
         QStringList buttons;
         for (QAbstractButton* b : box->buttons()) buttons << b->text();
@@ -1212,18 +1447,9 @@ TEST_F(DocumentTest, CopiesTheUserMayNotRemoveAreOnlyToldOf) {
         return int(buttons.size() == 1 ? mrOk : mrYes);
       });
       FrmEdit->CmdOuvrir->Click();
-      if (PendingModalAnswers() != 0) report += " / boxes unanswered";
-      if (Doc().DocFileName != folder + "doc.pas") report += " / not opened";
-      ::_exit(::write(seen[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
-    }
-    ::close(seen[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(seen[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-    ::close(seen[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+      EXPECT_EQ(PendingModalAnswers(), 0);
+      EXPECT_EQ(Doc().DocFileName, folder + "doc.pas");
+    });
 
     std::string expected = row.box;
     for (size_t at; (at = expected.find('$')) != std::string::npos;) expected.replace(at, 1, folder);
@@ -1249,7 +1475,7 @@ TEST_F(DocumentTest, TheCopiesTheUserWasToldOfOutliveLaterSaves) {
 
   std::map<std::string, std::string> told;  // copy -> the version it held when told of
   std::set<std::string> letGo;
-  std::mt19937 random(std::random_device{}());
+  TRandomCases random;  // the pauses before the kills
   int tellings = 0;
   for (int round = 0; round < 30 && !HasFailure(); ++round) {
     int ready[2];
@@ -1265,7 +1491,7 @@ TEST_F(DocumentTest, TheCopiesTheUserWasToldOfOutliveLaterSaves) {
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saving process did not start";
     ::close(ready[0]);
-    ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random.Engine()));
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 
