@@ -21,6 +21,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/files/FileError.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/KeptCopies.h"
 #include "platform/files/NameSeries.h"
 #include "platform/files/SaveStrategies.h"
@@ -99,7 +100,9 @@ void LetPendingEventsRun() { QCoreApplication::processEvents(); }
 // whole in a copy; a failure never empties or removes it.
 class TPdfJob {
  public:
-  explicit TPdfJob(const QPrinter& settings) : output_(U(settings.outputFileName())), writer_(&file_) {
+  // A name shown decoded (one that is not UTF-8) is written by its real bytes.
+  explicit TPdfJob(const QPrinter& settings)
+      : output_(files::RealPathOf(U(settings.outputFileName()))), writer_(&file_) {
     writer_.setResolution(settings.resolution());
     writer_.setPageLayout(settings.pageLayout());
     writer_.setPdfVersion(settings.pdfVersion());
