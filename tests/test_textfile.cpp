@@ -674,8 +674,15 @@ TEST(AtomicSave, FileIsWrittenInPlaceWhereAReplacementIsRefusedOrLosesTheOwner) 
     }
     WriteRaw(dir / "unit1.pas", "old content\r\n", 0666);
     const ino_t inode = StatOf(dir / "unit1.pas").st_ino;
-    EXPECT_EQ(FailureInChild({.asNobody = true}, [&] { WriteTextFileBytes(dir / "unit1.pas", "new\r\n"); }),
+    TempDir state;  // nobody's own folders, where a copy goes when the folder takes none
+    ASSERT_EQ(::chown(state.Path().c_str(), 65534, 65534), 0);
+    EXPECT_EQ(FailureInChild({.asNobody = true}, [&] {
+                ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+                WriteTextFileBytes(dir / "unit1.pas", "new\r\n");
+              }),
               "");
+    EXPECT_EQ(Snapshot(state.Path()).size(), row.folderMode == 0755 && !row.folderOfNobody ? 1u : 0u)
+        << "a copy outlived the save";  // its folder of copies alone, empty
     EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
     const struct stat st = StatOf(dir / "unit1.pas");
     EXPECT_EQ(st.st_ino, inode);
