@@ -13,9 +13,6 @@ class QPushButton;
 
 namespace platform {
 
-enum class TBevelCut { bvNone, bvLowered, bvRaised };
-enum class TAlignment { taLeftJustify, taCenter, taRightJustify };
-
 class PanelWidget;
 
 class TPanel : public TControl {
@@ -31,6 +28,12 @@ class TPanel : public TControl {
   void SetProperty(const std::string& property, const TValue& value) override;
 
  private:
+  void SetAlign(TAlign align);
+  void SetBevelOuter(TBevelCut cut);
+  void SetBevelInner(TBevelCut cut);
+  void SetBevelWidth(int width);
+  void SetBorderWidth(int width);
+  void SetAlignment(TAlignment alignment);
   PanelWidget* panel_;
 };
 
@@ -55,6 +58,8 @@ class TBitBtn : public TControl {
   void Loaded() override;
 
  private:
+  // Makes the button the stock one of `kind`.
+  void SetKind(TBitBtnKind kind);
   void LoadGlyph();
   std::string glyph_;
   int numGlyphs_ = 1;
@@ -67,6 +72,7 @@ class TGroupBox : public TControl {
  public:
   explicit TGroupBox(TOwnerForm* owner);
   std::string Caption() const;
+  void SetCaption(const std::string& caption);
   void SetProperty(const std::string& property, const TValue& value) override;
 
  private:
@@ -77,6 +83,7 @@ class TCheckBox : public TControl {
  public:
   explicit TCheckBox(TOwnerForm* owner);
   std::string Caption() const;
+  void SetCaption(const std::string& caption);
   bool Checked() const;
   void SetChecked(bool checked);
   void SetProperty(const std::string& property, const TValue& value) override;

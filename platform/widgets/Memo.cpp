@@ -859,6 +859,26 @@ void TMemo::SetHideSelection(bool hide) {
   editor_->setPalette(palette);
 }
 
+void TMemo::SetWantTabs(bool wantTabs) { editor_->setTabChangesFocus(!wantTabs); }
+
+void TMemo::SetWordWrap(bool wordWrap) {
+  editor_->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TMemo::SetWantReturns(bool wantReturns) { editor_->wantReturns = wantReturns; }
+
+void TMemo::SetDescribedText(const std::string& text) { SetText(BytesFromQ(Q(text))); }
+
+void TMemo::SetDescribedLines(const TValue& lines) {
+  if (lines.kind != TValue::Kind::Set) {
+    SetDescribedText(lines.text);
+    return;
+  }
+  std::string text;
+  for (const std::string& line : lines.items) text += BytesFromQ(Q(line)) + "\r\n";
+  SetText(text);
+}
+
 void TMemo::SetProperty(const std::string& property, const TValue& value) {
   // Settings from a stored description never count as a change of the text.
   ++state_->silent;
@@ -867,37 +887,14 @@ void TMemo::SetProperty(const std::string& property, const TValue& value) {
     ~Restore() { --s.silent; }
   } restore{*state_};
 
-  static const TPropertyTable<TMemo> table{
-      {
-          {"HideSelection", [](TMemo& m, const TValue& v) { m.SetHideSelection(v.AsBool()); }},
-          {"WantTabs", [](TMemo& m, const TValue& v) { m.editor_->setTabChangesFocus(!v.AsBool()); }},
-          {"WordWrap", [](TMemo& m, const TValue& v) {
-             m.editor_->setLineWrapMode(v.AsBool() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-           }},
-          {"WantReturns", [](TMemo& m, const TValue& v) { m.editor_->wantReturns = v.AsBool(); }},
-          {"Text", [](TMemo& m, const TValue& v) { m.SetText(BytesFromQ(Q(v.AsString()))); }},
-          {"Lines", [](TMemo& m, const TValue& v) {
-             std::string text;
-             if (v.kind == TValue::Kind::Set) {
-               for (const std::string& line : v.items) text += BytesFromQ(Q(line)) + "\r\n";
-             } else {
-               text = BytesFromQ(Q(v.AsString()));
-             }
-             m.SetText(text);
-           }},
-      },
-      // The memo always has its own font, its vertical scroll bar and no alignment.
-      {{"ParentFont", "False"}, {"ScrollBars", "ssVertical"}, {"Align", "alNone"}},
-  };
+  static const TPropertyTable<TMemo> table{SCRIVORA_TMEMO(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!font_->SetProperty(property, value) && !table.Apply(*this, property, value))
     TControl::SetProperty(property, value);
 }
 
 void TMemo::BindEvent(const std::string& event, TNotifyEvent handler) {
-  if (event == "OnChange")
-    onChange_ = std::move(handler);
-  else
-    TControl::BindEvent(event, std::move(handler));
+  static const TEventTable<TMemo> table{SCRIVORA_TMEMO(SCRIVORA_NO_ENTRY, SCRIVORA_NO_ENTRY, SCRIVORA_BINDER)};
+  if (!table.Bind(*this, event, handler)) TControl::BindEvent(event, std::move(handler));
 }
 
 }  // namespace platform

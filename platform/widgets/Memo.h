@@ -156,6 +156,12 @@ class TMemo : public TControl {
   void ApplySelection() const;
   void ApplyFont();
   void SetHideSelection(bool hide);
+  // The settings of a description: its texts are UTF-8, as it is.
+  void SetWantTabs(bool wantTabs);
+  void SetWordWrap(bool wordWrap);
+  void SetWantReturns(bool wantReturns);
+  void SetDescribedText(const std::string& text);
+  void SetDescribedLines(const TValue& lines);
 
   MemoEditor* editor_;
   std::unique_ptr<TFont> font_;

@@ -32,6 +32,9 @@ class TMenuItem : public TComponent {
   bool HasEnabledShortcut(const QKeySequence& sequence) const;
 
  private:
+  // A shortcut in the portable text of a description ("Ctrl+E").
+  void SetShortCut(const std::string& text);
+  void ConnectClick(TNotifyEvent handler);
   QAction* action_;
   QMenu* menu_ = nullptr;
   std::vector<TMenuItem*> items_;
