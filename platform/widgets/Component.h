@@ -202,6 +202,9 @@ class TEventTable {
   std::vector<TEntry> entries_;
 };
 
+// A class's list (P, I, E) as table entries: P as SCRIVORA_SETTER, I as
+// SCRIVORA_IGNORED, E as SCRIVORA_BINDER; SCRIVORA_NO_ENTRY for what a table
+// leaves out. An entry whose member the class lacks does not compile.
 #define SCRIVORA_SETTER(name, type, apply)                                          \
   {name, &type, [](auto& self, const ::platform::TValue& value) {                   \
      using Self = std::remove_reference_t<decltype(self)>;                          \
