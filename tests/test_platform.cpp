@@ -1,6 +1,7 @@
 // The platform layer's own contracts: the strict form loader, message boxes and
 // the one guard that shows failures.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -144,6 +145,8 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
       // Accepted and ignored, yet checked.
       {"ClientWidth = 200", "Width = 'large'", "Test.form:3: Nombre attendu"},
       {"Caption = 'Essai'", "Font.Color = clRouge", "Test.form:2: Couleur inconnue : clRouge"},
+      // The two faces of one command, the button disabled and the menu item not.
+      {"Left = 4", "Enabled = False", "Test.form:16: Item et Btn déclenchent BtnClick mais diffèrent par Enabled"},
   };
   for (const Case& c : cases) {
     std::string text = kGoodForm;
@@ -156,6 +159,34 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
     } catch (const EError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
+  }
+}
+
+// A button and a menu item bound to one handler are one command: a call through
+// either face or through the command sets both, as Qt shows them.
+TEST(FormLoader, AButtonAndAMenuItemOfOneHandlerAreEnabledTogether) {
+  QTemporaryDir dir;
+  std::string text = kGoodForm;
+  for (const char* face : {"      Left = 4\n", "      ShortCut = 'Ctrl+E'\n"})
+    text.insert(text.find(face), "      Enabled = False\n");
+  TTestForm form(WriteForm(dir, text));
+  ASSERT_EQ(&form.Btn->Command(), &form.Item->Command());
+  struct Step {
+    const char* name;
+    std::function<void()> call;
+    bool enabled;
+  } steps[] = {
+      {"as described", [] {}, false},
+      {"through the command", [&] { form.Btn->Command().SetEnabled(true); }, true},
+      {"through the menu item", [&] { form.Item->SetEnabled(false); }, false},
+      {"through the button", [&] { form.Btn->SetEnabled(true); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.call();
+    EXPECT_EQ(form.Btn->Button()->isEnabled(), step.enabled);
+    EXPECT_EQ(form.Item->Action()->isEnabled(), step.enabled);
+    EXPECT_EQ(form.Btn->Command().Enabled(), step.enabled);
   }
 }
 

@@ -558,14 +558,10 @@ TEST_F(PrintPdf, AListingOverAFileKeepsItsReaders) {
     ASSERT_EQ(::chown(pdf.constData(), owner, row.asNobody ? 0 : kShared), 0);
     ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), owner, owner), 0);
     Printer().SetOutputFileName(pdf.toStdString());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (row.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
-      ::_exit(MessageOf([&] { PrintListing(Printer(), font_, {"Nouveau"}, 1, true); }).empty() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    ReportFromChild([&](std::string&) {
+      ASSERT_FALSE(row.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) << "cannot become nobody";
+      EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, {"Nouveau"}, 1, true); }), "");
+    });
     EXPECT_EQ(ReadPdf(QFile::decodeName(pdf)).PageText(1), "Nouveau");
     struct stat listing {};
     ASSERT_EQ(::stat(pdf.constData(), &listing), 0);

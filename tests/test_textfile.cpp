@@ -32,6 +32,7 @@
 #include "platform/core/Error.h"
 #include "platform/widgets/Memo.h"
 #include "textfile/FileAccess.h"
+#include "textfile/FileCompare.h"
 #include "textfile/TextConvert.h"
 #include "textfile/TextFile.h"
 
@@ -263,34 +264,15 @@ struct ChildSetting {
 // Runs `action` in a forked child under `setting`; returns its failure message
 // ("" when it succeeded). The limits never reach the test process itself.
 std::string FailureInChild(const ChildSetting& setting, const std::function<void()>& action) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "pipe failed";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    std::string result;
-    if (setting.asNobody && (::setgroups(setting.groups.size(), setting.groups.data()) != 0 ||
-                             ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      result = "cannot become nobody";
-    } else {
-      ::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{setting.fileSizeLimit, setting.fileSizeLimit};
-      if (setting.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
-      result = FailureOf(action);
-    }
-    const ssize_t written = ::write(pipeFds[1], result.data(), result.size());
-    ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-  }
-  ::close(pipeFds[1]);
-  std::string result;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.append(buffer, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-  return result;
+  return ReportFromChild([&](std::string& failure) {
+    ASSERT_FALSE(setting.asNobody && (::setgroups(setting.groups.size(), setting.groups.data()) != 0 ||
+                                      ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        << "cannot become nobody";
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{setting.fileSizeLimit, setting.fileSizeLimit};
+    if (setting.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+    failure = FailureOf(action);
+  });
 }
 
 // Fails the test instead of hanging when a file operation blocks.
@@ -302,29 +284,83 @@ class BlockingGuard {
 
 // ---------------------------------------------------------------------------
 
+// The line ends a load lengthens are counted as it lengthens them: the text is
+// as long as the bytes before the NUL and one more for each.
 TEST(LoadConversion, BreaksBecomeCrLfAndNulEndsTheText) {
   struct Row {
     const char* name;
     std::string file;
     std::string text;
+    TLoneLineEnds lone;
   } rows[] = {
-      {"empty file", "", ""},
-      {"lone LF", "a\nb", "a\r\nb"},
-      {"lone CR", "a\rb", "a\r\nb"},
-      {"CR CR LF is two breaks", "a\r\r\nb", "a\r\n\r\nb"},
-      {"LF CR is two breaks", "a\n\rb", "a\r\n\r\nb"},
-      {"CR LF kept", "a\r\nb\r\n", "a\r\nb\r\n"},
-      {"breaks at both ends", "\n\rx\r", "\r\n\r\nx\r\n"},
-      {"only breaks", "\r\n\n\r\r\n", "\r\n\r\n\r\n\r\n"},
-      {"NUL ends the text", "ab\0cd\r\n"s, "ab"},
-      {"NUL first", "\0abc"s, ""},
-      {"NUL between CR and LF", "a\r\0\nb"s, "a\r\n"},
-      {"byte 26 kept, also last", "\x1a" "a\r\nfin\x1a", "\x1a" "a\r\nfin\x1a"},
-      {"tab and high bytes kept", "\t\x80\x81\xa0\xff", "\t\x80\x81\xa0\xff"},
+      {"empty file", "", "", {0, 0}},
+      {"lone LF", "a\nb", "a\r\nb", {1, 0}},
+      {"lone CR", "a\rb", "a\r\nb", {0, 1}},
+      {"CR CR LF is two breaks", "a\r\r\nb", "a\r\n\r\nb", {0, 1}},
+      {"LF CR is two breaks", "a\n\rb", "a\r\n\r\nb", {1, 1}},
+      {"CR LF kept", "a\r\nb\r\n", "a\r\nb\r\n", {0, 0}},
+      {"breaks at both ends", "\n\rx\r", "\r\n\r\nx\r\n", {1, 2}},
+      {"only breaks", "\r\n\n\r\r\n", "\r\n\r\n\r\n\r\n", {1, 1}},
+      {"NUL ends the text", "ab\0cd\r\n"s, "ab", {0, 0}},
+      {"lone breaks after a NUL", "ab\n\0\n\r"s, "ab\r\n", {1, 0}},
+      {"NUL first", "\0abc"s, "", {0, 0}},
+      {"NUL between CR and LF", "a\r\0\nb"s, "a\r\n", {0, 1}},
+      {"byte 26 kept, also last", "\x1a" "a\r\nfin\x1a", "\x1a" "a\r\nfin\x1a", {0, 0}},
+      {"tab and high bytes kept", "\t\x80\x81\xa0\xff", "\t\x80\x81\xa0\xff", {0, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(ConvertLoadedBytes(row.file), row.text);
+    const std::string text = ConvertLoadedBytes(row.file);
+    EXPECT_EQ(text, row.text);
+    const TLoneLineEnds lone = LoneLineEnds(row.file);
+    EXPECT_EQ(lone.lf, row.lone.lf);
+    EXPECT_EQ(lone.cr, row.lone.cr);
+    EXPECT_EQ(static_cast<long long>(text.size()),
+              static_cast<long long>(row.file.substr(0, row.file.find('\0')).size()) + lone.Count());
+  }
+}
+
+// A file and a copy beside it compare byte for byte, past the pieces they are
+// read in; what cannot be read as a regular file, or only through a link, is
+// no answer, and nothing waits.
+TEST(FileCompare, CopyComparesByteForByte) {
+  const std::string large(100'000, 'g');  // a piece of 64 KiB and a tail
+  struct Row {
+    const char* name;
+    std::function<void(const TempDir&)> prepare;  // writes "fichier" and "copie"
+    TSameBytes expected;
+  } rows[] = {
+      {"equal", [](const TempDir& d) { WriteRaw(d / "fichier", "texte"); WriteRaw(d / "copie", "texte"); },
+       TSameBytes::kSame},
+      {"both empty", [](const TempDir& d) { WriteRaw(d / "fichier", ""); WriteRaw(d / "copie", ""); },
+       TSameBytes::kSame},
+      {"equal past a piece", [&](const TempDir& d) { WriteRaw(d / "fichier", large); WriteRaw(d / "copie", large); },
+       TSameBytes::kSame},
+      {"alike but for the last byte of the tail",
+       [&](const TempDir& d) { WriteRaw(d / "fichier", large); WriteRaw(d / "copie", large.substr(1) + "h"); },
+       TSameBytes::kDifferent},
+      {"one byte longer", [](const TempDir& d) { WriteRaw(d / "fichier", "texte"); WriteRaw(d / "copie", "textes"); },
+       TSameBytes::kDifferent},
+      {"file missing", [](const TempDir& d) { WriteRaw(d / "copie", "texte"); }, TSameBytes::kCannotTell},
+      {"copy a link to the file",
+       [](const TempDir& d) {
+         WriteRaw(d / "fichier", "texte");
+         fs::create_symlink(d / "fichier", d / "copie");
+       },
+       TSameBytes::kCannotTell},
+      {"copy a FIFO without writer",
+       [](const TempDir& d) {
+         WriteRaw(d / "fichier", "texte");
+         ::mkfifo((d / "copie").c_str(), 0666);
+       },
+       TSameBytes::kCannotTell},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    row.prepare(dir);
+    BlockingGuard guard;
+    EXPECT_EQ(CompareWithCopy(dir / "fichier", dir / "copie"), row.expected);
   }
 }
 
@@ -519,33 +555,83 @@ TEST(AtomicSave, HardLinkedFileStaysJoined) {
   EXPECT_EQ(Snapshot(dir.Path()).size(), 2u);
 }
 
-// A replacement's data is on the disk before it takes the file's name, on
-// every road a replacement takes.
-TEST(AtomicSave, NewContentIsSyncedBeforeItReplacesTheFile) {
+// A save's text is on the disk when the save returns, and a replacement's
+// before it takes the file's name, on every road a save takes: after a power
+// cut the file holds the old text or the new one, never an empty file.
+TEST(AtomicSave, TheTextIsOnTheDiskWhenTheSaveEnds) {
+  enum class Kind { Replaced, ThroughLink, New, InPlace };
   struct Row {
     const char* name;
     bool unnamedTemporary;
-    bool throughLink;
+    Kind kind;
   } rows[] = {
-      {"unnamed temporary file", true, false},
-      {"named temporary file", false, false},
-      {"through a symlink", true, true},
+      {"unnamed temporary file", true, Kind::Replaced},
+      {"named temporary file", false, Kind::Replaced},
+      {"through a symlink", true, Kind::ThroughLink},
+      {"a new file", true, Kind::New},
+      {"hard-linked file, rewritten in place", true, Kind::InPlace},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    WriteRaw(dir / "unit1.pas", "old content\r\n");
-    if (row.throughLink) ::symlink("unit1.pas", (dir / "lien.pas").c_str());
+    if (row.kind != Kind::New) WriteRaw(dir / "unit1.pas", "old content\r\n");
+    if (row.kind == Kind::ThroughLink) ::symlink("unit1.pas", (dir / "lien.pas").c_str());
+    if (row.kind == Kind::InPlace) ::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str());
     gNoUnnamedTemporary = !row.unnamedTemporary;
     gSync = SyncWatch();
     gSync.active = true;
-    WriteTextFileBytes(dir / (row.throughLink ? "lien.pas" : "unit1.pas"), "new content\r\n");
+    WriteTextFileBytes(dir / (row.kind == Kind::ThroughLink ? "lien.pas" : "unit1.pas"), "new content\r\n");
     const SyncWatch seen = gSync;
     gSync = SyncWatch();
     gNoUnnamedTemporary = false;
     EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new content\r\n");
-    EXPECT_EQ(seen.replacements, 1) << "the file was not replaced by a rename";
+    const struct stat file = StatOf(dir / "unit1.pas");
+    EXPECT_EQ(seen.synced.count({file.st_dev, file.st_ino}), 1u) << "the file's data was not synced";
+    const bool replaced = row.kind == Kind::Replaced || row.kind == Kind::ThroughLink;
+    EXPECT_EQ(seen.replacements, replaced ? 1 : 0);
     EXPECT_EQ(seen.unsynced, std::vector<std::string>{}) << "renamed before its data was synced";
+  }
+}
+
+// A new file takes the permissions the user's umask leaves, as the files of
+// other programs do: a unit the group may read stays readable to the group.
+TEST(AtomicSave, NewFileTakesThePermissionsTheUmaskLeaves) {
+  for (const mode_t mask : {022, 002, 077}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    const mode_t before = ::umask(mask);
+    const std::string failure = FailureOf([&] { WriteTextFileBytes(dir / "neuf.pas", "new\r\n"); });
+    ::umask(before);
+    EXPECT_EQ(failure, "");
+    const mode_t mode = StatOf(dir / "neuf.pas").st_mode & 07777;
+    EXPECT_EQ(mode, 0666 & ~mask) << std::oct << "0" << mode << " under the umask 0" << mask;
+  }
+}
+
+// The names a save puts beside the file fit in the 255 bytes a name may take:
+// over a file whose own name is up to that long, it saves all the same,
+// replacing the file or rewriting it in place, and leaves nothing beside it.
+TEST(AtomicSave, SavesOverFilesWithNamesUpToTheLongest) {
+  struct Row {
+    const char* name;
+    size_t length;  // of the file's name, in bytes
+    bool hardLinked;
+  } rows[] = {
+      {"replaced, 237 bytes", 237, false},
+      {"replaced, 238 bytes", 238, false},
+      {"replaced, 255 bytes", 255, false},
+      {"in place, 241 bytes", 241, true},
+      {"in place, 255 bytes", 255, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string path = dir / (std::string(row.length - 4, 'n') + ".pas");
+    WriteRaw(path, "old content\r\n");
+    if (row.hardLinked) ::link(path.c_str(), (dir / "autre.pas").c_str());
+    EXPECT_EQ(FailureOf([&] { WriteTextFileBytes(path, "new\r\n"); }), "");
+    EXPECT_EQ(ReadRaw(path), "new\r\n");
+    EXPECT_EQ(Snapshot(dir.Path()).size(), row.hardLinked ? 2u : 1u);
   }
 }
 
@@ -587,34 +673,44 @@ TEST(AtomicSave, FileIsWrittenInPlaceWhereAReplacementIsRefusedOrLosesTheOwner) 
 // anyone, on any file system, without filling a real disk.
 TEST(AtomicSave, WriteThatCannotCompleteKeepsTheOldFile) {
   const std::string oldText = "old content\r\n";
-  const std::string newText(5000, 'n');
-  const FailureRow rows[] = {
+  static const std::string newText(5000, 'n');
+  struct Row {
+    const char* name;
+    std::function<std::string(const TempDir&)> prepare;
+    std::string text = newText;
+  } rows[] = {
       {"regular file",
-       [&](const TempDir& d) { WriteRaw(d / "unit1.pas", oldText, 0640); return d / "unit1.pas"; },
-       kCannotWrite},
+       [&](const TempDir& d) { WriteRaw(d / "unit1.pas", oldText, 0640); return d / "unit1.pas"; }},
       {"hard-linked file, written in place",
        [&](const TempDir& d) {
          WriteRaw(d / "unit1.pas", oldText);
          ::link((d / "unit1.pas").c_str(), (d / "autre.pas").c_str());
          return d / "unit1.pas";
+       }},
+      // The new text would fit: the copy of the old content does not, and the
+      // file is never rewritten without it.
+      {"hard-linked file, no room for the copy of its old content",
+       [&](const TempDir& d) {
+         WriteRaw(d / "unit1.pas", newText);
+         ::link((d / "unit1.pas").c_str(), (d / "autre.pas").c_str());
+         return d / "unit1.pas";
        },
-       kCannotWrite},
+       "short\r\n"},
       {"through a symlink",
        [&](const TempDir& d) {
          WriteRaw(d / "cible.pas", oldText);
          ::symlink("cible.pas", (d / "lien.pas").c_str());
          return d / "lien.pas";
-       },
-       kCannotWrite},
-      {"new file leaves nothing", [](const TempDir& d) { return d / "neuf.pas"; }, kCannotWrite},
+       }},
+      {"new file leaves nothing", [](const TempDir& d) { return d / "neuf.pas"; }},
   };
-  for (const FailureRow& row : rows) {
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
     const std::string path = row.prepare(dir);
     const auto before = Snapshot(dir.Path());
-    EXPECT_EQ(FailureInChild({.fileSizeLimit = 1000}, [&] { WriteTextFileBytes(path, newText); }),
-              row.messagePrefix + path + kDiskFull);
+    EXPECT_EQ(FailureInChild({.fileSizeLimit = 1000}, [&] { WriteTextFileBytes(path, row.text); }),
+              kCannotWrite + path + kDiskFull);
     EXPECT_EQ(Snapshot(dir.Path()), before);
   }
 }
@@ -956,7 +1052,9 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
        [](const TempDir& d) { ::link((d / "unit1.pas").c_str(), (d / "autre.pas").c_str()); },
        "unit1.pas", {"unit1.pas", "autre.pas"}, "unit1.pas.scrivora-copie"},
   };
-  std::mt19937 random(std::random_device{}());
+  // The same seed replays the same pauses; where they land in the save still
+  // depends on the machine's pace.
+  TRandomCases random;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
@@ -988,7 +1086,7 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
         ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saving process did not start";
       }
       ::close(ready[0]);
-      ::usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random));
+      ::usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random.Engine()));
       ::kill(pid, SIGKILL);
       int status = 0;
       ::waitpid(pid, &status, 0);

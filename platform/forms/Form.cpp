@@ -14,6 +14,7 @@
 #include "platform/forms/Application.h"
 #include "platform/core/FormClasses.h"
 #include "platform/core/FormLoader.h"
+#include "platform/widgets/Command.h"
 #include "platform/widgets/Menus.h"
 #include "platform/dialogs/Modal.h"
 #include "platform/widgets/QtText.h"
@@ -160,6 +161,7 @@ void TForm::LoadDescription() {
   // A field left empty would be a null member at its first use.
   for (const auto& field : fields_)
     if (!FindComponent(field.first)) fail(root.line, "champ sans composant : " + field.first);
+  JoinCommands(root);
   if (!menuName_.empty()) {
     menu_ = dynamic_cast<TMainMenu*>(FindComponent(menuName_));
     if (!menu_) fail(root.line, "menu inconnu : " + menuName_);
@@ -195,6 +197,23 @@ void TForm::Build(const TFormNode& node, TComponent* parent) {
   }
   ApplyProperties(node, component);
   for (const TFormNode& child : node.children) Build(child, component);
+}
+
+void TForm::JoinCommands(const TFormNode& node) {
+  // In the description's order, so the first face met gives the command its state.
+  for (const TFormSetting& s : node.settings) {
+    if (!IsEventSetting(s) || s.name != "OnClick") continue;
+    auto* face = dynamic_cast<TCommandFace*>(FindComponent(node.name));
+    if (!face) continue;
+    std::unique_ptr<TCommand>& command = commands_[s.value.text];
+    if (!command) command = std::make_unique<TCommand>(s.value.text);
+    try {
+      command->AddFace(*face);
+    } catch (const EError& e) {
+      throw EError(Where(node.line, e.what()));
+    }
+  }
+  for (const TFormNode& child : node.children) JoinCommands(child);
 }
 
 TNotifyEvent TForm::GuardedHandler(const std::string& name) {

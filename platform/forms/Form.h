@@ -20,6 +20,7 @@ class QWidget;
 
 namespace platform {
 
+class TCommand;
 class TMainMenu;
 struct TFormNode;
 
@@ -97,6 +98,9 @@ class TForm : public TOwnerForm {
   friend class FormEvents;
   void CreateWindow(bool dialog);
   void Build(const TFormNode& node, TComponent* parent);
+  // Makes each button and menu item that `node` and its objects bind to a
+  // handler by OnClick a face of that handler's command.
+  void JoinCommands(const TFormNode& root);
   void ApplyProperties(const TFormNode& node, TComponent* component);
   // Binds `event` of `component` to the handler published as `name`.
   void BindHandler(const std::string& event, const std::string& name, TComponent* component);
@@ -129,6 +133,8 @@ class TForm : public TOwnerForm {
   std::vector<std::unique_ptr<TComponent>> components_;
   std::map<std::string, std::function<void(TComponent*)>> fields_;
   std::map<std::string, THandler> handlers_;
+  // By handler name; they outlive the components, their faces.
+  std::map<std::string, std::unique_ptr<TCommand>> commands_;
   std::vector<std::pair<TControl*, TAlign>> aligned_;
   TPosition position_ = TPosition::poDesigned;
   bool showHint_ = false;

@@ -79,8 +79,8 @@ class TControl : public TComponent {
   void SetWidth(int v);
   void SetHeight(int v);
   void SetBounds(int left, int top, int width, int height);
-  bool Enabled() const;
-  void SetEnabled(bool enabled);
+  virtual bool Enabled() const;
+  virtual void SetEnabled(bool enabled);
   void SetVisible(bool visible);
   // Whether Tab stops on the control.
   void SetTabStop(bool tabStop);

@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 
+#include "platform/widgets/Command.h"
 #include "platform/widgets/Component.h"
 
 class QCheckBox;
@@ -41,9 +42,14 @@ class TPanel : public TControl {
 // side, the first drawn while enabled, the second while disabled. Its
 // bottom-left pixel's colour is transparent. On a dark button face the glyph's
 // dark outline gets a light halo, drawn again whenever the button's colours change.
-class TBitBtn : public TControl {
+// Bound to a handler, it is a face of that command: its Enabled is the command's.
+class TBitBtn : public TControl, public TCommandFace {
  public:
   explicit TBitBtn(TOwnerForm* owner);
+
+  bool Enabled() const override { return FaceEnabled(); }
+  void SetEnabled(bool enabled) override { SetFaceEnabled(enabled); }
+  const std::string& FaceName() const override { return Name(); }
 
   QPushButton* Button() const;
   std::string Caption() const;
@@ -56,6 +62,10 @@ class TBitBtn : public TControl {
   void SetProperty(const std::string& property, const TValue& value) override;
   void BindEvent(const std::string& event, TNotifyEvent handler) override;
   void Loaded() override;
+
+ protected:
+  void ShowEnabled(bool enabled) override { TControl::SetEnabled(enabled); }
+  bool ShowsEnabled() const override { return TControl::Enabled(); }
 
  private:
   // Makes the button the stock one of `kind`.

@@ -29,8 +29,8 @@ void TMenuItem::SetCaption(const std::string& caption) {
   action_->setText(Q(caption));
 }
 
-bool TMenuItem::Enabled() const { return action_->isEnabled(); }
-void TMenuItem::SetEnabled(bool enabled) { action_->setEnabled(enabled); }
+bool TMenuItem::ShowsEnabled() const { return action_->isEnabled(); }
+void TMenuItem::ShowEnabled(bool enabled) { action_->setEnabled(enabled); }
 
 std::string TMenuItem::ShortCutText() const {
   return U(action_->shortcut().toString(QKeySequence::PortableText));
