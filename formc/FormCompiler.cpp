@@ -39,7 +39,7 @@
 
 namespace {
 
-using platform::TClassSpec;
+using platform::TClassVocabulary;
 using platform::TFormClass;
 using platform::TFormNode;
 using platform::TFormSetting;
@@ -109,7 +109,7 @@ class TFormCompiler {
     if (!IsIdentifier(root.className) || platform::FindFormClass(root.className))
       Fail(root.line, "classe de fenêtre incorrecte : " + root.className);
     if (!IsIdentifier(root.name)) Fail(root.line, "nom de composant incorrect : " + root.name);
-    Settings(root, &platform::kTFormSpec);
+    Settings(root, &platform::kTFormVocabulary);
     for (const TFormNode& child : root.children) Component(child);
     for (const TFormSetting& s : root.settings)
       if (s.name == "Menu" && s.value.kind == platform::TValue::Kind::Identifier) CheckMenu(s);
@@ -186,20 +186,20 @@ class TFormCompiler {
     } else if (type) {
       members_.push_back({node.name, type, node.line});
     }
-    Settings(node, type ? type->spec : nullptr);
+    Settings(node, type ? type->vocabulary : nullptr);
     for (const TFormNode& child : node.children) Component(child);
   }
 
-  // Checks each setting of `node` against its class, `spec` (nullptr for a
+  // Checks each setting of `node` against its class, `vocabulary` (nullptr for a
   // class already refused: only its handlers' names are checked then).
-  void Settings(const TFormNode& node, const TClassSpec* spec) {
+  void Settings(const TFormNode& node, const TClassVocabulary* vocabulary) {
     for (const TFormSetting& s : node.settings) {
-      const platform::TEventSpec* event = spec ? platform::FindEvent(*spec, s.name) : nullptr;
-      if (event || (!spec && platform::IsEventSetting(s))) {
+      const platform::TEventEntry* event = vocabulary ? platform::FindEvent(*vocabulary, s.name) : nullptr;
+      if (event || (!vocabulary && platform::IsEventSetting(s))) {
         Handler(s, event ? event->shape : THandlerShape::Notify);
-      } else if (!spec) {
+      } else if (!vocabulary) {
         continue;
-      } else if (const platform::TPropertySpec* property = platform::FindProperty(*spec, s.name)) {
+      } else if (const platform::TPropertyEntry* property = platform::FindProperty(*vocabulary, s.name)) {
         try {
           platform::CheckValue(s.name, *property->type, s.value);
         } catch (const platform::EError& e) {

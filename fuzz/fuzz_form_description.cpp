@@ -36,8 +36,9 @@ bool NamesFileAndLine(const std::string& message, const std::string& text) {
   return line >= 1 && line <= lines;
 }
 
-// `spec`: the class of `node` in the vocabulary, or nullptr for one it lacks.
-void Visit(const platform::TFormNode& node, const platform::TClassSpec* spec, int depth) {
+// `vocabulary`: what the vocabulary says of the class of `node`, or nullptr for a
+// class it lacks.
+void Visit(const platform::TFormNode& node, const platform::TClassVocabulary* vocabulary, int depth) {
   if (depth > 100) Fail("nesting deeper than the reader allows", node.name);
   for (const platform::TFormSetting& s : node.settings) {
     if (s.line < node.line) Fail("setting above its object", s.name);
@@ -48,7 +49,7 @@ void Visit(const platform::TFormNode& node, const platform::TClassSpec* spec, in
         // a number beyond an int is refused by the property, not the reader
       }
     }
-    const platform::TPropertySpec* property = spec ? platform::FindProperty(*spec, s.name) : nullptr;
+    const platform::TPropertyEntry* property = vocabulary ? platform::FindProperty(*vocabulary, s.name) : nullptr;
     if (!property) continue;
     try {
       platform::CheckValue(s.name, *property->type, s.value);
@@ -58,7 +59,7 @@ void Visit(const platform::TFormNode& node, const platform::TClassSpec* spec, in
   }
   for (const platform::TFormNode& child : node.children) {
     const platform::TFormClass* type = platform::FindFormClass(child.className);
-    Visit(child, type ? type->spec : nullptr, depth + 1);
+    Visit(child, type ? type->vocabulary : nullptr, depth + 1);
   }
 }
 
@@ -67,7 +68,7 @@ void Visit(const platform::TFormNode& node, const platform::TClassSpec* spec, in
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
-    Visit(platform::ParseFormDescription(text, kFile), &platform::kTFormSpec, 0);
+    Visit(platform::ParseFormDescription(text, kFile), &platform::kTFormVocabulary, 0);
   } catch (const platform::EError& e) {
     if (!NamesFileAndLine(e.what(), text)) Fail("error without file:line", e.what());
   } catch (const std::exception& e) {

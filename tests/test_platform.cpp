@@ -241,12 +241,12 @@ TEST(FormLoader, TakesEveryPropertyAndEventTheCompilerAccepts) {
     }
     return v;
   };
-  auto tryAll = [&](TComponent& component, const TClassSpec& spec) {
-    for (const TClassSpec* c = &spec; c; c = c->base) {
-      std::vector<TPropertySpec> properties(c->properties.begin(), c->properties.end());
+  auto tryAll = [&](TComponent& component, const TClassVocabulary& vocabulary) {
+    for (const TClassVocabulary* c = &vocabulary; c; c = c->base) {
+      std::vector<TPropertyEntry> properties(c->properties.begin(), c->properties.end());
       if (c->font) properties.insert(properties.end(), c->font->properties.begin(), c->font->properties.end());
-      for (const TPropertySpec& p : properties) {
-        SCOPED_TRACE(std::string(spec.name) + "." + std::string(p.name));
+      for (const TPropertyEntry& p : properties) {
+        SCOPED_TRACE(std::string(vocabulary.name) + "." + std::string(p.name));
         try {
           component.SetProperty(std::string(p.name), sample(*p.type));
         } catch (const EError& e) {
@@ -254,9 +254,9 @@ TEST(FormLoader, TakesEveryPropertyAndEventTheCompilerAccepts) {
           EXPECT_EQ(std::string(e.what()).find("inconnue : " + std::string(p.name)), std::string::npos) << e.what();
         }
       }
-      for (const TEventSpec& e : c->events) {
+      for (const TEventEntry& e : c->events) {
         if (e.shape != THandlerShape::Notify) continue;  // the form binds its close events itself
-        SCOPED_TRACE(std::string(spec.name) + "." + std::string(e.name));
+        SCOPED_TRACE(std::string(vocabulary.name) + "." + std::string(e.name));
         EXPECT_NO_THROW(component.BindEvent(std::string(e.name), [](TComponent*) {}));
       }
     }
@@ -265,9 +265,9 @@ TEST(FormLoader, TakesEveryPropertyAndEventTheCompilerAccepts) {
   TTestForm form(WriteForm(dir, kGoodForm));
   for (const TFormClass& c : kFormClasses) {
     std::unique_ptr<TComponent> component = CreateComponent(std::string(c.name), &form);
-    tryAll(*component, *c.spec);
+    tryAll(*component, *c.vocabulary);
   }
-  tryAll(form, kTFormSpec);
+  tryAll(form, kTFormVocabulary);
 }
 
 // Forms, memos and font dialogs read a font's settings alike: one vocabulary of

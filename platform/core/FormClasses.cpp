@@ -44,19 +44,19 @@ const TFormClass* FindFormClass(std::string_view name) {
   return nullptr;
 }
 
-const TPropertySpec* FindProperty(const TClassSpec& spec, std::string_view name) {
-  for (const TClassSpec* c = &spec; c; c = c->base) {
-    for (const TPropertySpec& p : c->properties)
+const TPropertyEntry* FindProperty(const TClassVocabulary& vocabulary, std::string_view name) {
+  for (const TClassVocabulary* c = &vocabulary; c; c = c->base) {
+    for (const TPropertyEntry& p : c->properties)
       if (p.name == name) return &p;
     if (c->font)
-      if (const TPropertySpec* p = FindProperty(*c->font, name)) return p;
+      if (const TPropertyEntry* p = FindProperty(*c->font, name)) return p;
   }
   return nullptr;
 }
 
-const TEventSpec* FindEvent(const TClassSpec& spec, std::string_view name) {
-  for (const TClassSpec* c = &spec; c; c = c->base)
-    for (const TEventSpec& e : c->events)
+const TEventEntry* FindEvent(const TClassVocabulary& vocabulary, std::string_view name) {
+  for (const TClassVocabulary* c = &vocabulary; c; c = c->base)
+    for (const TEventEntry& e : c->events)
       if (e.name == name) return &e;
   return nullptr;
 }

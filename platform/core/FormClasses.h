@@ -281,24 +281,24 @@ enum class THandlerShape { Notify, CloseQuery, Close };
   X(TPrinterSetupDialog, "platform/dialogs/PrintDialogs.h") \
   X(TFontDialog, "platform/dialogs/FontDialog.h")
 
-struct TPropertySpec {
+struct TPropertyEntry {
   std::string_view name;
   const TPropertyType* type = nullptr;
 };
 
-struct TEventSpec {
+struct TEventEntry {
   std::string_view name;
   THandlerShape shape = THandlerShape::Notify;
 };
 
 // One class of the vocabulary: its own entries, then its font's, then its base
 // class's.
-struct TClassSpec {
+struct TClassVocabulary {
   std::string_view name;
-  const TClassSpec* base = nullptr;
-  const TClassSpec* font = nullptr;
-  std::span<const TPropertySpec> properties = {};
-  std::span<const TEventSpec> events = {};
+  const TClassVocabulary* base = nullptr;
+  const TClassVocabulary* font = nullptr;
+  std::span<const TPropertyEntry> properties = {};
+  std::span<const TEventEntry> events = {};
 };
 
 // The entries of an array that ends with an empty one (so that a list may be empty).
@@ -307,69 +307,71 @@ constexpr std::span<const T> Listed(const T (&entries)[N]) {
   return {entries, N - 1};
 }
 
-#define SCRIVORA_SPEC_PROPERTY(name, type, ...) TPropertySpec{name, &type},
-#define SCRIVORA_SPEC_EVENT(name, shape, member) TEventSpec{name, THandlerShape::shape},
-#define SCRIVORA_SPEC_NONE(...)
+#define SCRIVORA_VOCABULARY_PROPERTY(name, type, ...) TPropertyEntry{name, &type},
+#define SCRIVORA_VOCABULARY_EVENT(name, shape, member) TEventEntry{name, THandlerShape::shape},
+#define SCRIVORA_VOCABULARY_NONE(...)
 // VAR##Properties and VAR##Events: the entries of LIST.
-#define SCRIVORA_SPEC_ENTRIES(VAR, LIST)                                                       \
-  inline constexpr TPropertySpec VAR##Properties[] = {                                         \
-      LIST(SCRIVORA_SPEC_PROPERTY, SCRIVORA_SPEC_PROPERTY, SCRIVORA_SPEC_NONE) TPropertySpec{}}; \
-  inline constexpr TEventSpec VAR##Events[] = {                                                \
-      LIST(SCRIVORA_SPEC_NONE, SCRIVORA_SPEC_NONE, SCRIVORA_SPEC_EVENT) TEventSpec{}};
-#define SCRIVORA_SPEC(VAR, NAME, BASE, FONT) \
-  inline constexpr TClassSpec VAR##Spec{NAME, BASE, FONT, Listed(VAR##Properties), Listed(VAR##Events)};
+#define SCRIVORA_VOCABULARY_ENTRIES(VAR, LIST)                                               \
+  inline constexpr TPropertyEntry VAR##Properties[] = {                                      \
+      LIST(SCRIVORA_VOCABULARY_PROPERTY, SCRIVORA_VOCABULARY_PROPERTY, SCRIVORA_VOCABULARY_NONE) \
+          TPropertyEntry{}};                                                                 \
+  inline constexpr TEventEntry VAR##Events[] = {                                             \
+      LIST(SCRIVORA_VOCABULARY_NONE, SCRIVORA_VOCABULARY_NONE, SCRIVORA_VOCABULARY_EVENT) TEventEntry{}};
+// VAR##Vocabulary: the class NAME with those entries, its base's and its font's.
+#define SCRIVORA_CLASS_VOCABULARY(VAR, NAME, BASE, FONT) \
+  inline constexpr TClassVocabulary VAR##Vocabulary{NAME, BASE, FONT, Listed(VAR##Properties), Listed(VAR##Events)};
 
-SCRIVORA_SPEC_ENTRIES(kTControl, SCRIVORA_TCONTROL)
-SCRIVORA_SPEC_ENTRIES(kTFont, SCRIVORA_TFONT)
-SCRIVORA_SPEC_ENTRIES(kTForm, SCRIVORA_TFORM)
-SCRIVORA_SPEC_ENTRIES(kTPanel, SCRIVORA_TPANEL)
-SCRIVORA_SPEC_ENTRIES(kTBitBtn, SCRIVORA_TBITBTN)
-SCRIVORA_SPEC_ENTRIES(kTGroupBox, SCRIVORA_TGROUPBOX)
-SCRIVORA_SPEC_ENTRIES(kTCheckBox, SCRIVORA_TCHECKBOX)
-SCRIVORA_SPEC_ENTRIES(kTMemo, SCRIVORA_TMEMO)
-SCRIVORA_SPEC_ENTRIES(kTMenuItem, SCRIVORA_TMENUITEM)
-SCRIVORA_SPEC_ENTRIES(kTFileDialog, SCRIVORA_TFILEDIALOG)
-SCRIVORA_SPEC_ENTRIES(kTFindDialog, SCRIVORA_TFINDDIALOG)
-SCRIVORA_SPEC_ENTRIES(kTReplaceDialog, SCRIVORA_TREPLACEDIALOG)
-SCRIVORA_SPEC_ENTRIES(kTFontDialog, SCRIVORA_TFONTDIALOG)
+SCRIVORA_VOCABULARY_ENTRIES(kTControl, SCRIVORA_TCONTROL)
+SCRIVORA_VOCABULARY_ENTRIES(kTFont, SCRIVORA_TFONT)
+SCRIVORA_VOCABULARY_ENTRIES(kTForm, SCRIVORA_TFORM)
+SCRIVORA_VOCABULARY_ENTRIES(kTPanel, SCRIVORA_TPANEL)
+SCRIVORA_VOCABULARY_ENTRIES(kTBitBtn, SCRIVORA_TBITBTN)
+SCRIVORA_VOCABULARY_ENTRIES(kTGroupBox, SCRIVORA_TGROUPBOX)
+SCRIVORA_VOCABULARY_ENTRIES(kTCheckBox, SCRIVORA_TCHECKBOX)
+SCRIVORA_VOCABULARY_ENTRIES(kTMemo, SCRIVORA_TMEMO)
+SCRIVORA_VOCABULARY_ENTRIES(kTMenuItem, SCRIVORA_TMENUITEM)
+SCRIVORA_VOCABULARY_ENTRIES(kTFileDialog, SCRIVORA_TFILEDIALOG)
+SCRIVORA_VOCABULARY_ENTRIES(kTFindDialog, SCRIVORA_TFINDDIALOG)
+SCRIVORA_VOCABULARY_ENTRIES(kTReplaceDialog, SCRIVORA_TREPLACEDIALOG)
+SCRIVORA_VOCABULARY_ENTRIES(kTFontDialog, SCRIVORA_TFONTDIALOG)
 
-inline constexpr TClassSpec kTComponentSpec{"TComponent"};
-SCRIVORA_SPEC(kTControl, "TControl", &kTComponentSpec, nullptr)
-SCRIVORA_SPEC(kTFont, "TFont", nullptr, nullptr)
-SCRIVORA_SPEC(kTForm, "TForm", &kTControlSpec, &kTFontSpec)
-SCRIVORA_SPEC(kTPanel, "TPanel", &kTControlSpec, nullptr)
-SCRIVORA_SPEC(kTBitBtn, "TBitBtn", &kTControlSpec, nullptr)
-SCRIVORA_SPEC(kTGroupBox, "TGroupBox", &kTControlSpec, nullptr)
-SCRIVORA_SPEC(kTCheckBox, "TCheckBox", &kTControlSpec, nullptr)
-SCRIVORA_SPEC(kTMemo, "TMemo", &kTControlSpec, &kTFontSpec)
-inline constexpr TClassSpec kTMainMenuSpec{"TMainMenu", &kTComponentSpec};
-SCRIVORA_SPEC(kTMenuItem, "TMenuItem", &kTComponentSpec, nullptr)
-SCRIVORA_SPEC(kTFileDialog, "TFileDialog", &kTComponentSpec, nullptr)
-inline constexpr TClassSpec kTOpenDialogSpec{"TOpenDialog", &kTFileDialogSpec};
-inline constexpr TClassSpec kTSaveDialogSpec{"TSaveDialog", &kTFileDialogSpec};
-SCRIVORA_SPEC(kTFindDialog, "TFindDialog", &kTComponentSpec, nullptr)
-SCRIVORA_SPEC(kTReplaceDialog, "TReplaceDialog", &kTFindDialogSpec, nullptr)
-inline constexpr TClassSpec kTPrintDialogSpec{"TPrintDialog", &kTComponentSpec};
-inline constexpr TClassSpec kTPrinterSetupDialogSpec{"TPrinterSetupDialog", &kTComponentSpec};
-SCRIVORA_SPEC(kTFontDialog, "TFontDialog", &kTComponentSpec, &kTFontSpec)
+inline constexpr TClassVocabulary kTComponentVocabulary{"TComponent"};
+SCRIVORA_CLASS_VOCABULARY(kTControl, "TControl", &kTComponentVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(kTFont, "TFont", nullptr, nullptr)
+SCRIVORA_CLASS_VOCABULARY(kTForm, "TForm", &kTControlVocabulary, &kTFontVocabulary)
+SCRIVORA_CLASS_VOCABULARY(kTPanel, "TPanel", &kTControlVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(kTBitBtn, "TBitBtn", &kTControlVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(kTGroupBox, "TGroupBox", &kTControlVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(kTCheckBox, "TCheckBox", &kTControlVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(kTMemo, "TMemo", &kTControlVocabulary, &kTFontVocabulary)
+inline constexpr TClassVocabulary kTMainMenuVocabulary{"TMainMenu", &kTComponentVocabulary};
+SCRIVORA_CLASS_VOCABULARY(kTMenuItem, "TMenuItem", &kTComponentVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(kTFileDialog, "TFileDialog", &kTComponentVocabulary, nullptr)
+inline constexpr TClassVocabulary kTOpenDialogVocabulary{"TOpenDialog", &kTFileDialogVocabulary};
+inline constexpr TClassVocabulary kTSaveDialogVocabulary{"TSaveDialog", &kTFileDialogVocabulary};
+SCRIVORA_CLASS_VOCABULARY(kTFindDialog, "TFindDialog", &kTComponentVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(kTReplaceDialog, "TReplaceDialog", &kTFindDialogVocabulary, nullptr)
+inline constexpr TClassVocabulary kTPrintDialogVocabulary{"TPrintDialog", &kTComponentVocabulary};
+inline constexpr TClassVocabulary kTPrinterSetupDialogVocabulary{"TPrinterSetupDialog", &kTComponentVocabulary};
+SCRIVORA_CLASS_VOCABULARY(kTFontDialog, "TFontDialog", &kTComponentVocabulary, &kTFontVocabulary)
 
 // A class a description may name below its root.
 struct TFormClass {
   std::string_view name;
   std::string_view header;
-  const TClassSpec* spec;
+  const TClassVocabulary* vocabulary;
 };
 
-#define SCRIVORA_FORM_CLASS_ENTRY(name, header) TFormClass{#name, header, &k##name##Spec},
+#define SCRIVORA_FORM_CLASS_ENTRY(name, header) TFormClass{#name, header, &k##name##Vocabulary},
 inline constexpr TFormClass kFormClasses[] = {SCRIVORA_FORM_CLASSES(SCRIVORA_FORM_CLASS_ENTRY)};
 #undef SCRIVORA_FORM_CLASS_ENTRY
 
 // The class named `name` below a description's root, or nullptr.
 const TFormClass* FindFormClass(std::string_view name);
-// The property `name` of `spec`, its font's or a base class's, or nullptr.
-const TPropertySpec* FindProperty(const TClassSpec& spec, std::string_view name);
-// The event `name` of `spec` or a base class's, or nullptr.
-const TEventSpec* FindEvent(const TClassSpec& spec, std::string_view name);
+// The property `name` of `vocabulary`, its font's or a base class's, or nullptr.
+const TPropertyEntry* FindProperty(const TClassVocabulary& vocabulary, std::string_view name);
+// The event `name` of `vocabulary` or a base class's, or nullptr.
+const TEventEntry* FindEvent(const TClassVocabulary& vocabulary, std::string_view name);
 
 // True for a setting that binds an event: On... with a handler's name as value.
 inline bool IsEventSetting(const TFormSetting& setting) {

@@ -235,7 +235,7 @@ void TForm::ApplyProperties(const TFormNode& node, TComponent* component) {
 void TForm::BindHandler(const std::string& event, const std::string& name, TComponent* component) {
   // The form's close events run inside the guard of their caller (CloseQuery,
   // QueryAndClose), which then knows the handler failed.
-  const TEventSpec* own = component == this ? FindEvent(kTFormSpec, event) : nullptr;
+  const TEventEntry* own = component == this ? FindEvent(kTFormVocabulary, event) : nullptr;
   switch (own ? own->shape : THandlerShape::Notify) {
     case THandlerShape::CloseQuery: BindOwnEvent(event, Published<TCloseQueryEvent>(handlers_, name)); break;
     case THandlerShape::Close: BindOwnEvent(event, Published<TCloseEvent>(handlers_, name)); break;
