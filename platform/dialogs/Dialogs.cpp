@@ -442,18 +442,8 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
 }
 
 void TFileDialog::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TFileDialog> table{{
-      {"Title", [](TFileDialog& d, const TValue& v) { d.Title = v.AsString(); }},
-      {"DefaultExt", [](TFileDialog& d, const TValue& v) { d.DefaultExt = v.AsString(); }},
-      {"FileName", [](TFileDialog& d, const TValue& v) { d.FileName = v.AsString(); }},
-      {"InitialDir", [](TFileDialog& d, const TValue& v) { d.InitialDir = v.AsString(); }},
-      {"Filter", [](TFileDialog& d, const TValue& v) { d.Filter = v.AsString(); }},
-      {"Options", [](TFileDialog&, const TValue& v) {
-         if (v.kind != TValue::Kind::Set) throw EError("Ensemble attendu");
-         for (const std::string& item : v.items)
-           if (item != "ofHideReadOnly") throw EError("Option inconnue : " + item);
-       }},
-  }};
+  static const TPropertyTable<TFileDialog> table{
+      SCRIVORA_TFILEDIALOG(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!table.Apply(*this, property, value)) TComponent::SetProperty(property, value);
 }
 

@@ -24,16 +24,6 @@ class TCommand;
 class TMainMenu;
 struct TFormNode;
 
-// What happens to a window once its close was accepted.
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
-
-enum class TPosition { poDesigned, poScreenCenter };
-
-// The handler kinds a form description can bind.
-using TCloseQueryEvent = std::function<void(TComponent* sender, bool& canClose)>;
-using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
-using THandler = std::variant<TNotifyEvent, TCloseQueryEvent, TCloseEvent>;
-
 class TForm : public TOwnerForm {
  public:
   ~TForm() override;
@@ -114,6 +104,14 @@ class TForm : public TOwnerForm {
   void ApplyProperties(const TFormNode& node, TComponent* component);
   // Binds `event` of `component` to the handler published as `name`.
   void BindHandler(const std::string& event, const std::string& name, TComponent* component);
+  // Binds one of the form's own events to a handler of its shape; false for
+  // another event.
+  bool BindOwnEvent(const std::string& event, THandler handler);
+  // The settings of a description that have no other setter.
+  void SetDesignedClientWidth(int width);
+  void SetDesignedClientHeight(int height);
+  // The window's icon, from the resource `name` beside the program's sizes.
+  void SetIcon(const std::string& name);
   TNotifyEvent GuardedHandler(const std::string& name);
   std::string Where(int line, const std::string& what) const;
   void Resized();

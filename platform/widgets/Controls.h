@@ -14,9 +14,6 @@ class QPushButton;
 
 namespace platform {
 
-enum class TBevelCut { bvNone, bvLowered, bvRaised };
-enum class TAlignment { taLeftJustify, taCenter, taRightJustify };
-
 class PanelWidget;
 
 class TPanel : public TControl {
@@ -32,6 +29,12 @@ class TPanel : public TControl {
   void SetProperty(const std::string& property, const TValue& value) override;
 
  private:
+  void SetAlign(TAlign align);
+  void SetBevelOuter(TBevelCut cut);
+  void SetBevelInner(TBevelCut cut);
+  void SetBevelWidth(int width);
+  void SetBorderWidth(int width);
+  void SetAlignment(TAlignment alignment);
   PanelWidget* panel_;
 };
 
@@ -65,6 +68,8 @@ class TBitBtn : public TControl, public TCommandFace {
   bool ShowsEnabled() const override { return TControl::Enabled(); }
 
  private:
+  // Makes the button the stock one of `kind`.
+  void SetKind(TBitBtnKind kind);
   void LoadGlyph();
   std::string glyph_;
   int numGlyphs_ = 1;
@@ -77,6 +82,7 @@ class TGroupBox : public TControl {
  public:
   explicit TGroupBox(TOwnerForm* owner);
   std::string Caption() const;
+  void SetCaption(const std::string& caption);
   void SetProperty(const std::string& property, const TValue& value) override;
 
  private:
@@ -87,6 +93,7 @@ class TCheckBox : public TControl {
  public:
   explicit TCheckBox(TOwnerForm* owner);
   std::string Caption() const;
+  void SetCaption(const std::string& caption);
   bool Checked() const;
   void SetChecked(bool checked);
   void SetProperty(const std::string& property, const TValue& value) override;

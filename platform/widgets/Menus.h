@@ -40,6 +40,9 @@ class TMenuItem : public TComponent, public TCommandFace {
   bool ShowsEnabled() const override;
 
  private:
+  // A shortcut in the portable text of a description ("Ctrl+E").
+  void SetShortCut(const std::string& text);
+  void ConnectClick(TNotifyEvent handler);
   QAction* action_;
   QMenu* menu_ = nullptr;
   std::vector<TMenuItem*> items_;
