@@ -1008,7 +1008,7 @@ TEST(KillSafeSave, AThousandNamesTakenStopNoSave) {
     EXPECT_EQ(FailureOf([&] { WriteTextFileBytes(dir / "unit1.pas", "new\r\n"); }), "");
     EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
     auto after = Snapshot(dir.Path());
-    for (const std::string& name : {"/unit1.pas", "/autre.pas"}) {
+    for (const char* name : {"/unit1.pas", "/autre.pas"}) {
       before.erase(name);
       after.erase(name);
     }
