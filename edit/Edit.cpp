@@ -114,12 +114,14 @@ bool SaveDocumentTo(const std::string& path) {
   return true;
 }
 
-// "a", "a et b", "a, b et c"; past five copies, "a, b, c, d, e et 3 autres copies",
+// "a", "a et b", "a, b et c"; past five copies, "a, b, c, d, e et 1 autre copie",
+// "... et 9 995 autres copies",
 // so that the box fits on the screen.
 std::string ListedCopies(const std::vector<std::string>& copies) {
   constexpr size_t kNamed = 5;
   std::vector<std::string> items(copies.begin(), copies.begin() + std::min(copies.size(), kNamed));
-  if (copies.size() > kNamed) items.push_back(Grouped(copies.size() - kNamed) + " autres copies");
+  const size_t others = copies.size() - items.size();
+  if (others > 0) items.push_back(Grouped(static_cast<long long>(others)) + (others == 1 ? " autre copie" : " autres copies"));
   std::string text;
   for (size_t i = 0; i < items.size(); ++i)
     text += (i == 0 ? "" : i + 1 == items.size() ? " et " : ", ") + items[i];

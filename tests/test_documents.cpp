@@ -29,6 +29,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
@@ -238,6 +239,18 @@ class DocumentTest : public EditWindowTest {
         });
         break;
     }
+  }
+
+  // Types `name` in the next file dialog, shown on the test's folder, then Enter.
+  void TypeIntoTheNextDialog(const QString& name) {
+    WhenModal([this, name](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(dir.path());
+      QLineEdit* edit = TypeName(dialog, name);
+      ASSERT_NE(edit, nullptr);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
   }
 
   // Queues `replies` in order; each Oui or Non answers a message box, whose
@@ -698,32 +711,84 @@ TEST_F(DocumentTest, RealSaveDialogAsksBeforeReplacingAndStaysOpenOnNo) {
   EXPECT_EQ(Doc().DocFileName, Path("autre.pas"));
 }
 
+// A file whose name is not UTF-8 (unpacked from an old DOS or Windows archive)
+// shows decoded as Windows-1252: typed so, "été.pas" opens "\xe9t\xe9.pas",
+// the caption shows its name so, and Save and Save As write it by its real
+// bytes, creating no file of the UTF-8 name.
+TEST_F(DocumentTest, NameThatIsNotUtf8OpensAndSavesByItsRealBytes) {
+  const std::string real = Path("\xe9t\xe9.pas");
+  WriteFile(real, "ancien");
+  TypeIntoTheNextDialog("été.pas");
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(Memo().Text(), "ancien");
+  EXPECT_EQ(Doc().DocFileName, real);
+  EXPECT_EQ(FrmEdit->Caption(), "Scrivora [\xC3\xA9t\xC3\xA9.pas]");  // été.pas in UTF-8
+
+  Memo().SetText("nouveau");
+  FrmEdit->CmdSauver->Click();
+  EXPECT_EQ(ReadFile(real), "nouveau");
+  Memo().SetText("encore");
+  TypeIntoTheNextDialog("été");  // the extension comes first; the document's own file asks nothing
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  EXPECT_EQ(PendingModalAnswers(), 0);
+  EXPECT_EQ(ReadFile(real), "encore");
+  EXPECT_EQ(Doc().DocFileName, real);
+  // Qt lists no such name: the folder is read as the system holds it.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(U(dir.path())))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"\xe9t\xe9.pas"});
+  ::unlink(real.c_str());  // nor does it remove it
+}
+
+// A name holding a NUL (pasted) or another control character is refused in
+// the dialog, saying why, and the dialog stays open for another name: nothing
+// is saved under the part before the NUL.
+TEST_F(DocumentTest, NameWithAControlCharacterIsRefusedInTheDialog) {
+  Memo().SetText("texte");
+  std::vector<QString> seen;
+  std::vector<bool> stayedOpen;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir.path());
+    for (const QString& name : {QString("shown") + QChar(0) + "hidden.pas", QString("a\tb.pas")}) {
+      QLineEdit* edit = TypeName(dialog, name);
+      ASSERT_NE(edit, nullptr);
+      WhenModal([&](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(message, nullptr);
+        seen.push_back(message->text());
+        QTest::keyClick(message, Qt::Key_Return);
+      });
+      QTest::keyClick(edit, Qt::Key_Return);
+      stayedOpen.push_back(dialog->isVisible());
+    }
+    dialog->reject();
+  });
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  const QString end = " contient un caractère nul ou de contrôle : aucun fichier ne peut porter ce nom.";
+  EXPECT_EQ(seen, (std::vector<QString>{"Le nom shown?hidden.pas" + end, "Le nom a?b.pas" + end}));
+  EXPECT_EQ(stayedOpen, (std::vector<bool>{true, true}));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+  EXPECT_EQ(Doc().DocFileName, "");
+}
+
 // A name typed with double quotes is one file, quotes and all: Qt alone would
 // read "notes" out of it and save notes.pas, or open quotes.pas.
 TEST_F(DocumentTest, NameWithDoubleQuotesIsTakenAsTyped) {
   WriteFile(Path("notes.pas"), "notes");
   WriteFile(Path("quotes.pas"), "quotes");
   WriteFile(Path("un \"quotes\" essai.pas"), "essai");
-  // Typed in the test's folder.
-  auto typeInto = [this](const QString& name) {
-    WhenModal([this, name](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      dialog->setDirectory(dir.path());
-      QLineEdit* edit = TypeName(dialog, name);
-      ASSERT_NE(edit, nullptr);
-      QTest::keyClick(edit, Qt::Key_Return);
-    });
-  };
   const QString draft = "brouillon \"notes\" copie.pas";
   Memo().SetText("brouillon");
-  typeInto(draft);
+  TypeIntoTheNextDialog(draft);
   FrmEdit->MnuEnregSous->Action()->trigger();
   EXPECT_EQ(Doc().DocFileName, U(dir.path() + "/" + draft));
   EXPECT_EQ(ReadFile(Doc().DocFileName), "brouillon");
   EXPECT_EQ(ReadFile(Path("notes.pas")), "notes");
 
-  typeInto("un \"quotes\" essai.pas");
+  TypeIntoTheNextDialog("un \"quotes\" essai.pas");
   FrmEdit->CmdOuvrir->Click();
   EXPECT_EQ(Memo().Text(), "essai");
   EXPECT_EQ(Doc().DocFileName, Path("un \"quotes\" essai.pas"));
@@ -1174,24 +1239,24 @@ TEST_F(DocumentTest, CopiesAreToldOfBeforeALoadThatFails) {
                        "Le texte est supérieur à 32 K."}));
   EXPECT_EQ(ReadFile(doc + ".scrivora-copie-2"), "plus ancien");
 
-  // Past five copies, the others are counted.
-  for (int n = 3; n <= 7; ++n) WriteFile(doc + ".scrivora-copie-" + std::to_string(n), "ancien");
-  boxes.clear();
-  // The copies question and the load's error, in the order they come.
-  QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}, {Reply::Error}}, boxes, &boxes);
-  FrmEdit->CmdOuvrir->Click();
-  ASSERT_EQ(boxes.size(), 2u);
-  const std::string end = doc + ".scrivora-copie-5 et 2 autres copies." + kEachCopyWhole + " Supprimer ces copies ?";
-  EXPECT_NE(boxes[0].find(end), std::string::npos) << boxes[0];
-  EXPECT_EQ(boxes[0].find("copie-6"), std::string::npos) << boxes[0];
-
-  // Counted as French writes numbers, its thousands apart.
-  for (int n = 8; n <= 1006; ++n) WriteFile(doc + ".scrivora-copie-" + std::to_string(n), "ancien");
-  boxes.clear();
-  QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}, {Reply::Error}}, boxes, &boxes);
-  FrmEdit->CmdOuvrir->Click();
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_NE(boxes[0].find("copie-5 et 1\u00A0001 autres copies."), std::string::npos) << boxes[0];
+  // Past five copies, the others are counted, grouped by thousands as the
+  // program's other counts are.
+  const std::pair<int, std::string> counts[] = {
+      {6, " et 1 autre copie."}, {7, " et 2 autres copies."}, {1005, " et 1\u00A0000 autres copies."}};
+  int made = 2;
+  for (const auto& [copies, end] : counts) {
+    SCOPED_TRACE(copies);
+    for (; made < copies; ++made) WriteFile(doc + ".scrivora-copie-" + std::to_string(made + 1), "ancien");
+    boxes.clear();
+    // The copies question and the load's error, in the order they come.
+    QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}, {Reply::Error}}, boxes, &boxes);
+    FrmEdit->CmdOuvrir->Click();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(doc + ".scrivora-copie-5" + end + kEachCopyWhole + " Supprimer ces copies ?"),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(boxes[0].find("copie-6"), std::string::npos) << boxes[0];
+  }
 }
 
 // Each copy is compared with the file it was left beside: one alike shows the

@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -457,6 +458,21 @@ TEST(FileFailures, SaveThatCannotCreateTouchesNothing) {
   }
 }
 
+// A name holding a NUL (pasted: the rest would be cut off) or another control
+// character names no file the program writes or opens: refused, saying why.
+TEST(FileFailures, NameWithAControlCharacterIsRefused) {
+  TempDir dir;
+  for (const char c : {'\0', '\t', '\n', '\x1b', '\x7f'}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    const std::string path = dir / ("shown" + std::string(1, c) + "hidden.pas");
+    EXPECT_EQ(FailureOf([&] { WriteTextFileBytes(path, "text\r\n"); }),
+              kCannotCreate + dir / "shown?hidden.pas" +
+                  " : un nom de fichier ne peut contenir de caractère nul ni de contrôle");
+    EXPECT_EQ(FailureOf([&] { ReadTextFileBytes(path); }).substr(0, kCannotOpen.size()), kCannotOpen);
+    EXPECT_EQ(Snapshot(dir.Path()).size(), 0u);
+  }
+}
+
 TEST(FileFailures, LoadOpensOnlyRegularFiles) {
   const FailureRow rows[] = {
       {"missing file", [](const TempDir& d) { return d / "absent.pas"; }, kCannotOpen},
@@ -658,8 +674,15 @@ TEST(AtomicSave, FileIsWrittenInPlaceWhereAReplacementIsRefusedOrLosesTheOwner) 
     }
     WriteRaw(dir / "unit1.pas", "old content\r\n", 0666);
     const ino_t inode = StatOf(dir / "unit1.pas").st_ino;
-    EXPECT_EQ(FailureInChild({.asNobody = true}, [&] { WriteTextFileBytes(dir / "unit1.pas", "new\r\n"); }),
+    TempDir state;  // nobody's own folders, where a copy goes when the folder takes none
+    ASSERT_EQ(::chown(state.Path().c_str(), 65534, 65534), 0);
+    EXPECT_EQ(FailureInChild({.asNobody = true}, [&] {
+                ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+                WriteTextFileBytes(dir / "unit1.pas", "new\r\n");
+              }),
               "");
+    EXPECT_EQ(Snapshot(state.Path()).size(), row.folderMode == 0755 && !row.folderOfNobody ? 1u : 0u)
+        << "a copy outlived the save";  // its folder of copies alone, empty
     EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
     const struct stat st = StatOf(dir / "unit1.pas");
     EXPECT_EQ(st.st_ino, inode);
@@ -810,8 +833,21 @@ TEST(AtomicSave, FileSystemWithoutUnnamedTemporaryFiles) {
   }
 }
 
-// A process of another user (nobody) holding a shared lock on `path` until the
-// test ends: a neighbour's save that never finishes.
+// Opens `path` and write-locks it as a live save of ours holds the files it
+// writes (an open file description lock); -1 when it cannot.
+int HoldAsALiveSave(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// A process of another user (nobody) holding shared locks (flock and a read
+// lock) on `path` until the test ends: a neighbour's save that never finishes,
+// or a neighbour who would hide a copy it may read.
 class ForeignLockHolder {
  public:
   explicit ForeignLockHolder(const std::string& path) {
@@ -822,7 +858,12 @@ class ForeignLockHolder {
       ::close(ready[0]);
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
       const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::write(ready[1], "+", 1) != 1) ::_exit(2);
+      struct flock readLock {};
+      readLock.l_type = F_RDLCK;
+      readLock.l_whence = SEEK_SET;
+      if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::fcntl(fd, F_OFD_SETLK, &readLock) != 0 ||
+          ::write(ready[1], "+", 1) != 1)
+        ::_exit(2);
       ::pause();
       ::_exit(0);
     }
@@ -873,6 +914,10 @@ TEST(KillSafeSave, NamesBesideTheFileNeverStopASave) {
       {"a copy of an old content, left by a killed save", copy, true},
       {"a copy held by a live save of ours", copy, true, 0, Lock::Ours},
       {"another user's copy, held for ever", copy, true, 65534, Lock::Foreign},
+      {"a dead new content of ours under a random name", ".scrivora-a1B2c3", false, 0, Lock::None,
+       Kind::Regular, true},
+      {"a random name a live save of ours holds", ".scrivora-a1B2c3", false, 0, Lock::Ours},
+      {"another user's random name", ".scrivora-a1B2c3", false, 65534},
   };
   int needRoot = 0;
   for (const Row& row : rows) {
@@ -895,9 +940,9 @@ TEST(KillSafeSave, NamesBesideTheFileNeverStopASave) {
     if (row.owner != 0) {
       ASSERT_EQ(::lchown(leftover.c_str(), row.owner, row.owner), 0);
     }
-    const int ours = row.lock == Lock::Ours ? ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const int ours = row.lock == Lock::Ours ? HoldAsALiveSave(leftover) : -1;
     if (row.lock == Lock::Ours) {
-      ASSERT_EQ(::flock(ours, LOCK_EX), 0);
+      ASSERT_GE(ours, 0);
     }
     std::optional<ForeignLockHolder> foreign;
     if (row.lock == Lock::Foreign) {
@@ -925,6 +970,48 @@ TEST(KillSafeSave, NamesBesideTheFileNeverStopASave) {
     before.erase("/autre.pas");
     after.erase("/autre.pas");
     if (row.cleared) before.erase("/" + row.leftover);
+    EXPECT_EQ(after, before);
+  }
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
+}
+
+// A thousand names taken beside the file, where earlier versions wrote their
+// new content (planted by a neighbour) or in the copy series (kept copies of a
+// hard-linked file), stop no save: it depends on no fixed name, and touches none.
+TEST(KillSafeSave, AThousandNamesTakenStopNoSave) {
+  struct Row {
+    const char* name;
+    std::string series;
+    bool hardLinked;
+    uid_t owner;
+  } rows[] = {
+      {"a neighbour's thousand earlier names", ".unit1.pas.scrivora-nouveau", false, 65534},
+      {"a thousand kept copies of a hard-linked file", "unit1.pas.scrivora-copie", true, 0},
+  };
+  int needRoot = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.owner != 0 && ::geteuid() != 0) {
+      ++needRoot;
+      continue;
+    }
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 01777);
+    WriteRaw(dir / "unit1.pas", "old\r\n");
+    if (row.hardLinked) ::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str());
+    for (int n = 1; n <= 1000; ++n) {
+      const std::string name = dir / (row.series + (n > 1 ? "-" + std::to_string(n) : ""));
+      WriteRaw(name, "taken\r\n");
+      ASSERT_EQ(::chown(name.c_str(), row.owner, row.owner), 0);
+    }
+    auto before = Snapshot(dir.Path());
+    EXPECT_EQ(FailureOf([&] { WriteTextFileBytes(dir / "unit1.pas", "new\r\n"); }), "");
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
+    auto after = Snapshot(dir.Path());
+    for (const char* name : {"/unit1.pas", "/autre.pas"}) {
+      before.erase(name);
+      after.erase(name);
+    }
     EXPECT_EQ(after, before);
   }
   if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
@@ -1017,10 +1104,11 @@ TEST(FileLookup, TellsAMissingFileFromOneThatCannotBeExamined) {
 
 // kill -9 at random points of saves that never stop, for each kind of file a
 // save treats differently. After every kill the file, or for an in-place save
-// the copy of its old content that the killed save made beside it, holds one of
-// the two texts whole; the only other entries are the recognisable names a
-// killed save may leave, each whole too. The next save clears a new content's
-// name it left; the copies of old contents stay, for the user to let go.
+// the copy of its old content that the killed save made (beside it, or in the
+// user's own folder when the file's folder is not the user's to write), holds
+// one of the two texts whole; the only other entries are the random names of
+// new contents a killed save may leave. The next save clears those; the copies
+// of old contents stay, for the user to let go.
 TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
   const char* requested = std::getenv("SCRIVORA_KILLS");
   const int kills = requested ? std::atoi(requested) : 100;
@@ -1028,64 +1116,89 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
   for (size_t i = 0; i < textA.size(); ++i) textA[i] = static_cast<char>('a' + i % 26);
   for (size_t i = 0; i < textB.size(); ++i) textB[i] = static_cast<char>('A' + i % 23);
   TempDir texts;
+  ::chmod(texts.Path().c_str(), 0755);
   WriteRaw(texts / "a", textA);
   WriteRaw(texts / "b", textB);
   auto whole = [&](const std::string& bytes) { return bytes == textA || bytes == textB; };
+  const std::regex newContent(R"(\.scrivora-[A-Za-z0-9]{6})");
+  const std::regex copy(R"(([0-9a-f]+-[0-9a-f]+\.)?unit1\.pas\.scrivora-copie(-[0-9]+)?)");
 
   struct Row {
     const char* name;
     std::function<void(const TempDir&)> prepare;  // makes "unit1.pas", the file saved
     std::string file;                             // the file that receives the text
     std::set<std::string> entries;                // all the folder holds after a save
-    std::string leftover;                         // what a kill may leave besides,
-                                                  // or "-2", "-3"... after it
+    bool asNobody = false;     // saved by another user than the file's, in a folder not theirs
+    bool noUnnamed = false;    // on a file system without unnamed temporary files
   } rows[] = {
-      {"regular file", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"},
-       ".unit1.pas.scrivora-nouveau"},
+      {"regular file", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"}},
       {"symlink",
        [](const TempDir& d) {
          ::rename((d / "unit1.pas").c_str(), (d / "cible.pas").c_str());
          ::symlink("cible.pas", (d / "unit1.pas").c_str());
        },
-       "cible.pas", {"unit1.pas", "cible.pas"}, ".cible.pas.scrivora-nouveau"},
+       "cible.pas", {"unit1.pas", "cible.pas"}},
       {"hard link, written in place",
        [](const TempDir& d) { ::link((d / "unit1.pas").c_str(), (d / "autre.pas").c_str()); },
-       "unit1.pas", {"unit1.pas", "autre.pas"}, "unit1.pas.scrivora-copie"},
+       "unit1.pas", {"unit1.pas", "autre.pas"}},
+      {"without unnamed temporary files", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"}, false, true},
+      {"folder the user may not write, written in place",
+       [](const TempDir& d) { ::chmod((d / "unit1.pas").c_str(), 0666); }, "unit1.pas", {"unit1.pas"}, true},
   };
   // The same seed replays the same pauses; where they land in the save still
   // depends on the machine's pace.
   TRandomCases random;
+  int needRoot = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TempDir dir;
+    if (row.asNobody && ::geteuid() != 0) {
+      ++needRoot;
+      continue;
+    }
+    TempDir dir, state;  // the folder saved in; the saving user's own folders
+    ::chmod(dir.Path().c_str(), 0755);
+    if (row.asNobody) {
+      ASSERT_EQ(::chown(state.Path().c_str(), 65534, 65534), 0);
+    }
+    const std::string copies = row.asNobody ? state / "scrivora" : dir.Path();  // where copies are kept
     WriteRaw(dir / "unit1.pas", textB);
     row.prepare(dir);
-    const bool copies = row.leftover.find("copie") != std::string::npos;
-    auto inSeries = [&](const std::string& name) {
-      if (name == row.leftover) return true;
-      const std::string numbered = row.leftover + "-";
-      return name.size() > numbered.size() && name.compare(0, numbered.size(), numbered) == 0 &&
-             name.find_first_not_of("0123456789", numbered.size()) == std::string::npos;
+    // The entries a kill may leave in `folder`, beside those that stay.
+    auto leftovers = [&](const std::string& folder) {
+      std::set<std::string> names;
+      std::error_code absent;
+      for (auto& entry : fs::directory_iterator(folder, absent)) names.insert(entry.path().filename());
+      if (folder == dir.Path())
+        for (const std::string& name : row.entries) names.erase(name);
+      return names;
     };
-    std::set<std::string> keptCopies;  // left by the kills before
-    int damaged = 0, fromCopy = 0, leftovers = 0, strays = 0;
-    for (int kill = 0; kill < kills && !HasFailure(); ++kill) {
+    auto startSaving = [&] {
       int ready[2];
-      ASSERT_EQ(::pipe(ready), 0);
+      EXPECT_EQ(::pipe(ready), 0);
       const pid_t pid = ::fork();
       if (pid == 0) {
         ::dup2(ready[1], STDOUT_FILENO);
-        ::execl(SCRIVORA_SAVE_LOOP, SCRIVORA_SAVE_LOOP, (dir / "unit1.pas").c_str(),
-                (texts / "a").c_str(), (texts / "b").c_str(), nullptr);
+        ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+        if (row.noUnnamed) ::setenv("SCRIVORA_NO_TMPFILE", "1", 1);
+        if (row.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+          ::_exit(126);
+        ::execl(SCRIVORA_SAVE_LOOP, SCRIVORA_SAVE_LOOP, (dir / "unit1.pas").c_str(), (texts / "a").c_str(),
+                (texts / "b").c_str(), nullptr);
         ::_exit(127);
       }
       ::close(ready[1]);
+      return std::make_pair(pid, ready[0]);
+    };
+    std::set<std::string> keptCopies;  // left by the kills before
+    int damaged = 0, fromCopy = 0, newContents = 0, strays = 0;
+    for (int kill = 0; kill < kills && !HasFailure(); ++kill) {
+      const auto [pid, ready] = startSaving();
       char byte;
       {
         BlockingGuard guard;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saving process did not start";
+        ASSERT_EQ(::read(ready, &byte, 1), 1) << "the saving process did not start";
       }
-      ::close(ready[0]);
+      ::close(ready);
       ::usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random.Engine()));
       ::kill(pid, SIGKILL);
       int status = 0;
@@ -1093,22 +1206,26 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 
       bool newCopyWhole = false;  // the killed save's own copy
-      for (auto& entry : fs::directory_iterator(dir.Path())) {
-        const std::string name = entry.path().filename().string();
-        if (row.entries.count(name) || keptCopies.count(name)) continue;
-        if (inSeries(name) && whole(ReadRaw(dir / name))) {
-          ++leftovers;
-          if (copies) {
-            newCopyWhole = true;
-            keptCopies.insert(name);
-          }
+      std::set<std::string> left = leftovers(dir.Path());
+      if (copies != dir.Path())
+        for (const std::string& name : leftovers(copies)) left.insert(name);
+      for (const std::string& name : left) {
+        if (keptCopies.count(name)) continue;
+        // A new content may be cut short: the file it was meant for is whole.
+        if (std::regex_match(name, newContent)) {
+          ++newContents;
+          continue;
+        }
+        if (std::regex_match(name, copy) && whole(ReadRaw(copies + "/" + name))) {
+          newCopyWhole = true;
+          keptCopies.insert(name);
           continue;
         }
         ++strays;
         ADD_FAILURE() << "left behind: " << name;
       }
       for (const std::string& kept : keptCopies) {
-        EXPECT_TRUE(whole(ReadRaw(dir / kept))) << kept << " changed";
+        EXPECT_TRUE(whole(ReadRaw(copies + "/" + kept))) << kept << " changed";
       }
       if (!whole(ReadRaw(dir / row.file))) {
         ++damaged;
@@ -1118,38 +1235,139 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
           ADD_FAILURE() << "damaged, " << ReadRaw(dir / row.file).size() << " bytes";
       }
     }
-    std::cout << row.name << ": " << kills << " kills, " << damaged << " files mixed ("
-              << fromCopy << " with a whole copy beside), " << leftovers
-              << " recognisable leftovers, " << strays << " strays\n";
-    // The next save clears what the last kill left but the copies.
-    WriteTextFileBytes(dir / "unit1.pas", textA);
-    std::set<std::string> names, expected = row.entries;
-    for (auto& entry : fs::directory_iterator(dir.Path())) names.insert(entry.path().filename());
-    expected.insert(keptCopies.begin(), keptCopies.end());
-    EXPECT_EQ(names, expected);
+    std::cout << row.name << ": " << kills << " kills, " << damaged << " files mixed (" << fromCopy
+              << " with a whole copy kept), " << keptCopies.size() << " copies kept, " << newContents
+              << " new contents left, " << strays << " strays\n";
+    // The next save, by the same user, clears what the last kill left but the copies.
+    EXPECT_EQ(FailureInChild({.asNobody = row.asNobody}, [&] {
+                ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+                gNoUnnamedTemporary = row.noUnnamed;
+                WriteTextFileBytes(dir / "unit1.pas", textA);
+              }),
+              "");
+    std::set<std::string> expected = copies == dir.Path() ? keptCopies : std::set<std::string>{};
+    EXPECT_EQ(leftovers(dir.Path()), expected);
+    if (copies != dir.Path()) {
+      EXPECT_EQ(leftovers(copies), keptCopies);
+    }
     EXPECT_EQ(ReadRaw(dir / row.file), textA);
     for (const std::string& kept : keptCopies) {
-      EXPECT_TRUE(whole(ReadRaw(dir / kept))) << kept << " changed";
+      EXPECT_TRUE(whole(ReadRaw(copies + "/" + kept))) << kept << " changed";
     }
   }
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
 }
 
 // A rewrite that fails halfway (here nothing could be reserved and the size
 // limit stops the write) leaves the file mixed: the copy of its old content
-// stays beside it for the user.
+// stays for the user, beside it, or in the user's own folder when the folder
+// is not the user's to write, and the next opening finds it. The save and the
+// look run as the saving user, in a child.
 TEST(InPlaceSave, RewriteFailingHalfwayKeepsTheCopyOfTheOldContent) {
   const std::string oldText(40, 'o');
-  TempDir dir;
-  WriteRaw(dir / "unit1.pas", oldText);
-  ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);
-  const std::string failure = FailureInChild({.fileSizeLimit = 60}, [&] {
-    gReservation = {.active = true, .error = EOPNOTSUPP};
-    WriteTextFileBytes(dir / "unit1.pas", std::string(100, 'n'));
-  });
-  EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + kDiskFull);
-  EXPECT_NE(ReadRaw(dir / "unit1.pas"), oldText);
-  EXPECT_EQ(ReadRaw(dir / "unit1.pas.scrivora-copie"), oldText);
-  EXPECT_EQ(LeftoverCopiesOf(dir / "unit1.pas"), std::vector<std::string>{dir / "unit1.pas.scrivora-copie"});
+  struct Row {
+    const char* name;
+    bool asNobody;  // another user's file (0666) in a folder of its own (0755)
+  } rows[] = {{"hard-linked file, copy beside", false}, {"folder the user may not write, copy kept aside", true}};
+  int needRoot = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.asNobody && ::geteuid() != 0) {
+      ++needRoot;
+      continue;
+    }
+    TempDir dir, state;
+    ::chmod(dir.Path().c_str(), 0755);
+    ASSERT_EQ(::chown(state.Path().c_str(), row.asNobody ? 65534 : 0, row.asNobody ? 65534 : 0), 0);
+    WriteRaw(dir / "unit1.pas", oldText, 0666);
+    if (!row.asNobody) {
+      ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);
+    }
+    const auto before = Snapshot(dir.Path());
+    ChildSetting saver{.fileSizeLimit = 60, .asNobody = row.asNobody};
+    const std::string failure = FailureInChild(saver, [&] {
+      ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+      gReservation = {.active = true, .error = EOPNOTSUPP};
+      WriteTextFileBytes(dir / "unit1.pas", std::string(100, 'n'));
+    });
+    EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + kDiskFull);
+    EXPECT_NE(ReadRaw(dir / "unit1.pas"), oldText);
+    // What the next opening finds, one copy a line.
+    const std::string found = FailureInChild({.asNobody = row.asNobody}, [&] {
+      ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+      std::string names;
+      for (const std::string& copy : LeftoverCopiesOf(dir / "unit1.pas")) names += copy + "\n";
+      throw platform::EError(names);
+    });
+    std::vector<std::string> kept;  // every copy on disk
+    for (const std::string& folder : {dir.Path(), state / "scrivora"}) {
+      std::error_code absent;
+      for (auto& entry : fs::directory_iterator(folder, absent))
+        if (entry.path().filename().string().find(".scrivora-copie") != std::string::npos)
+          kept.push_back(entry.path().string());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadRaw(kept[0]), oldText);
+    EXPECT_EQ(found, kept[0] + "\n");
+    EXPECT_EQ(fs::path(kept[0]).parent_path().string(), row.asNobody ? state / "scrivora" : dir.Path());
+    if (row.asNobody) {
+      EXPECT_EQ(Snapshot(dir.Path()).size(), before.size());  // nothing written beside
+    }
+  }
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
+}
+
+// Which copies an opening tells of: those of the file itself, beside any of
+// its names in its folder, the user's or the file owner's, that no live save
+// holds. A neighbour's file under a copy's name is no copy, and a neighbour's
+// lock on a copy hides nothing. The file is root's or nobody's in a shared
+// folder (sticky, writable by all); the opening is root's.
+TEST(KeptCopies, AnOpeningTellsOfTheFilesOwnCopiesOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kNobody = 65534;
+  enum class Hold { None, LiveSave, NeighboursSharedLock };
+  struct Row {
+    const char* name;
+    uid_t fileOwner;
+    std::string copy;  // its name
+    uid_t copyOwner;
+    Hold hold;
+    bool told;
+  } rows[] = {
+      {"the user's copy", 0, "unit1.pas.scrivora-copie", 0, Hold::None, true},
+      {"a neighbour's file planted under the copy's name", 0, "unit1.pas.scrivora-copie", kNobody, Hold::None,
+       false},
+      {"the file owner's copy", kNobody, "unit1.pas.scrivora-copie-2", kNobody, Hold::None, true},
+      {"a copy a neighbour holds with a shared lock", 0, "unit1.pas.scrivora-copie", 0,
+       Hold::NeighboursSharedLock, true},
+      {"a copy a live save holds", 0, "unit1.pas.scrivora-copie", 0, Hold::LiveSave, false},
+      {"a copy beside the file's other name", 0, "autre.pas.scrivora-copie", 0, Hold::None, true},
+      {"a copy of another file", 0, "ailleurs.pas.scrivora-copie", 0, Hold::None, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 01777);
+    WriteRaw(dir / "unit1.pas", "mixed\r\n", 0644);
+    ASSERT_EQ(::chown((dir / "unit1.pas").c_str(), row.fileOwner, row.fileOwner), 0);
+    ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);
+    WriteRaw(dir / "ailleurs.pas", "ailleurs\r\n");
+    WriteRaw(dir / row.copy, "old\r\n", 0644);
+    ASSERT_EQ(::chown((dir / row.copy).c_str(), row.copyOwner, row.copyOwner), 0);
+    std::optional<ForeignLockHolder> neighbour;
+    int live = -1;
+    if (row.hold == Hold::NeighboursSharedLock) {
+      neighbour.emplace(dir / row.copy);
+      ASSERT_TRUE(neighbour->Holds());
+    }
+    if (row.hold == Hold::LiveSave) {
+      live = HoldAsALiveSave(dir / row.copy);
+      ASSERT_GE(live, 0);
+    }
+    EXPECT_EQ(LeftoverCopiesOf(dir / "unit1.pas"),
+              row.told ? std::vector<std::string>{dir / row.copy} : std::vector<std::string>{});
+    if (live >= 0) ::close(live);
+  }
 }
 
 // The copy of the old content keeps it from no one who could read the file and
