@@ -7,9 +7,9 @@
 
 namespace platform {
 
-inline QString Q(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+// A byte outside valid UTF-8 (a file's name from an old archive, say) shows
+// as its Windows-1252 character, as ShownFileName says.
+QString Q(std::string_view utf8);
 inline std::string U(const QString& s) { return s.toUtf8().toStdString(); }
 
 // A caption or label as read aloud: without its mnemonic marks ("&&" stays one "&").
@@ -31,8 +31,9 @@ enum class TBreaks {
 
 // `in` made fit for code-page text, typed or pasted: each character outside the
 // code page (a surrogate pair being one) becomes its equivalent as in
-// BytesFromQ, and line breaks as `breaks` says, CR LF counting as one. `cursor`, when given, is a position in
-// `in` and is moved to the same place in the result.
+// BytesFromQ, and line breaks as `breaks` says, CR LF counting as one.
+// `cursor`, when given, is a position in `in` and is moved to the same place
+// in the result.
 QString FitToCodePage(const QString& in, TBreaks breaks, int* cursor = nullptr);
 
 }  // namespace platform
