@@ -33,31 +33,31 @@ QString LabelOf(const QWidget& widget) {
 // its choice as value, the actions that open its list.
 class BoxAccessible : public QAccessibleWidget {
  public:
-  explicit BoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox), box_(box) {}
+  explicit BoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
-  int childCount() const override { return box_->isEditable() ? 2 : 1; }
+  int childCount() const override { return box()->isEditable() ? 2 : 1; }
   QAccessibleInterface* child(int index) const override {
-    if (index == 0) return QAccessible::queryAccessibleInterface(box_->view());
-    if (index == 1 && box_->isEditable()) return QAccessible::queryAccessibleInterface(box_->lineEdit());
+    if (index == 0) return QAccessible::queryAccessibleInterface(box()->view());
+    if (index == 1 && box()->isEditable()) return QAccessible::queryAccessibleInterface(box()->lineEdit());
     return nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    if (child->object() == box_->view()) return 0;
-    if (box_->isEditable() && child->object() == box_->lineEdit()) return 1;
+    if (child->object() == box()->view()) return 0;
+    if (box()->isEditable() && child->object() == box()->lineEdit()) return 1;
     return -1;
   }
   // An editable box hands its focus to its field.
-  QAccessibleInterface* focusChild() const override { return box_->isEditable() ? child(1) : nullptr; }
+  QAccessibleInterface* focusChild() const override { return box()->isEditable() ? child(1) : nullptr; }
 
   QString text(QAccessible::Text t) const override {
     switch (t) {
       case QAccessible::Name: {
-        QString name = box_->accessibleName();
-        if (name.isEmpty()) name = LabelOf(*box_);
+        QString name = box()->accessibleName();
+        if (name.isEmpty()) name = LabelOf(*box());
         return name.isEmpty() ? text(QAccessible::Value) : name;
       }
       case QAccessible::Value:
-        return box_->isEditable() ? box_->lineEdit()->text() : box_->currentText();
+        return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
       case QAccessible::Accelerator:
         return QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
       default:
@@ -66,9 +66,9 @@ class BoxAccessible : public QAccessibleWidget {
   }
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
-    state.editable = box_->isEditable();
+    state.editable = box()->isEditable();
     state.expandable = true;
-    state.expanded = box_->view()->isVisible();
+    state.expanded = box()->view()->isVisible();
     state.collapsed = !state.expanded;
     return state;
   }
@@ -81,12 +81,13 @@ class BoxAccessible : public QAccessibleWidget {
       QAccessibleWidget::doAction(action);
       return;
     }
-    if (box_->view()->isVisible()) box_->hidePopup();
-    else box_->showPopup();
+    if (box()->view()->isVisible()) box()->hidePopup();
+    else box()->showPopup();
   }
 
  private:
-  QComboBox* box_;
+  // Read from the object each time, as Qt's own interfaces do: the box may be gone.
+  QComboBox* box() const { return static_cast<QComboBox*>(object()); }
 };
 
 QAccessibleInterface* BoxFactory(const QString&, QObject* object) {

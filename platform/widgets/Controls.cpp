@@ -92,44 +92,45 @@ class PanelAccessible : public QAccessibleWidget {
 // the tooltip (a screen reader would read "Couper Couper").
 class GlyphButtonAccessible : public QAccessibleWidget {
  public:
-  explicit GlyphButtonAccessible(QPushButton* button) : QAccessibleWidget(button, QAccessible::Button), button_(button) {}
+  explicit GlyphButtonAccessible(QPushButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
 
   QString text(QAccessible::Text t) const override {
     switch (t) {
       case QAccessible::Name: {
-        QString name = button_->accessibleName();
-        if (name.isEmpty()) name = WithoutMnemonic(button_->text());
-        return name.isEmpty() ? button_->toolTip() : name;
+        QString name = button()->accessibleName();
+        if (name.isEmpty()) name = WithoutMnemonic(button()->text());
+        return name.isEmpty() ? button()->toolTip() : name;
       }
       case QAccessible::Description: {
-        const QString description = button_->accessibleDescription();
+        const QString description = button()->accessibleDescription();
         if (!description.isEmpty()) return description;
-        return button_->toolTip() == text(QAccessible::Name) ? QString() : button_->toolTip();
+        return button()->toolTip() == text(QAccessible::Name) ? QString() : button()->toolTip();
       }
       case QAccessible::Accelerator:
-        return QKeySequence::mnemonic(button_->text()).toString(QKeySequence::NativeText);
+        return QKeySequence::mnemonic(button()->text()).toString(QKeySequence::NativeText);
       default:
         return QAccessibleWidget::text(t);
     }
   }
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
-    state.pressed = button_->isDown();
-    state.defaultButton = button_->isDefault();
+    state.pressed = button()->isDown();
+    state.defaultButton = button()->isDefault();
     return state;
   }
   QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
   void doAction(const QString& action) override {
     // As a click, once the handler's turn comes: never inside the reader's call.
     if (action == pressAction()) {
-      if (button_->isEnabled()) button_->animateClick();
+      if (button()->isEnabled()) button()->animateClick();
       return;
     }
     QAccessibleWidget::doAction(action);
   }
 
  private:
-  QPushButton* button_;
+  // Read from the object each time, as Qt's own interfaces do: the button may be gone.
+  QPushButton* button() const { return static_cast<QPushButton*>(object()); }
 };
 
 QAccessibleInterface* ControlsAccessibleFactory(const QString&, QObject* object);
