@@ -50,6 +50,9 @@ sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@" </dev/null; }
 is_installed() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null | grep -qx installed; }
+installed_packages() { dpkg-query -W -f='${db:Status-Status} ${binary:Package}\n' | sed -n 's/^installed //p' | sort; }
+# What the machine had before the run: all of it stays, and nothing else.
+installed_before=$(installed_packages)
 # planned APT-ARGUMENT...: the packages that `apt-get APT-ARGUMENT...` would install
 # that are not installed now, read from its simulation.
 planned() {
@@ -321,12 +324,11 @@ step "removal, with what the installation brought" removed_cleanly
 # and nothing of a run (a runtime folder Qt makes for a user without one, lintian's
 # files) stays in /tmp.
 tools_removed() {
-  local planned_tools=("${tools[@]}")
+  local count=${#tools[@]} left
   remove_tools || return 1
-  local left=() pkg
-  for pkg in "${planned_tools[@]}"; do is_installed "$pkg" && left+=("$pkg"); done
-  [ ${#left[@]} -eq 0 ] || { echo "still installed: ${left[*]}"; return 1; }
-  echo "${#planned_tools[@]} package(s) removed"
+  left=$(comm -13 <(echo "$installed_before") <(installed_packages))
+  [ -z "$left" ] || { echo "installed during the run and still there:" $left; return 1; }
+  echo "$count package(s) removed; the machine has the packages it had before"
 }
 step "removal of the build and check tools this run installed" tools_removed
 nothing_left_in_tmp() {

@@ -25,6 +25,9 @@ ITEM_HOLDERS = {pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE, py
                 pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_MENU_BAR,
                 pyatspi.ROLE_MENU, pyatspi.ROLE_POPUP_MENU, pyatspi.ROLE_PAGE_TAB_LIST}
 MAX_TABS = 60
+# How long a key may take to move the focus on a loaded machine: Tab that has
+# not moved it by then stays where it is.
+KEY_SECONDS = 5
 
 failures = []
 passed = 0
@@ -119,6 +122,11 @@ def focused(win):
     if f is not None and within(f, win) and has(f, pyatspi.STATE_FOCUSED):
         return f
     return None
+
+
+def focus_other_than(win, current):
+    f = focused(win)
+    return f if f is not None and f != current else None
 
 
 def reachable(win):
@@ -240,7 +248,7 @@ def walk(what, title, closers, typed=None):
         current = start
         for _ in range(MAX_TABS):
             key("Tab")
-            moved = wait(lambda: (lambda f: f if f is not None and f != current else None)(focused(win)), 2)
+            moved = wait(lambda: focus_other_than(win, current), KEY_SECONDS)
             if moved is None:
                 if current == start and len(reachable(win)) == 1:
                     break  # one control: Tab keeps it
