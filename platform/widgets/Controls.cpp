@@ -9,8 +9,8 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QIcon>
-#include <QKeySequence>
 #include <QImage>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
