@@ -24,8 +24,9 @@ using platform::TSaveDialog;
 struct TDocumentFile {
   std::string path;
   FileIdentity identity;
-  // Bytes of the file, from a NUL on, that the load left out of the text.
-  long long droppedAfterNul = 0;
+  // What its load found besides the text: the bytes a NUL cut, the line ends
+  // made longer. None after a save, which writes the text as it is.
+  TLoadFacts loaded;
 };
 
 // What the main window knows of its one document; a new one is untitled and

@@ -9,6 +9,7 @@
 #include "platform/forms/Application.h"
 #include "platform/widgets/Program.h"
 #include "textfile/FileAccess.h"
+#include "textfile/FileCompare.h"
 #include "textfile/Rescue.h"
 
 using namespace platform;
@@ -60,8 +61,11 @@ bool RescueUnsavedText() {
 
 void TellOfRescuedTexts(const std::string& path) {
   for (const std::string& rescue : RescuesOf(path)) {
-    const std::string told =
+    std::string told =
         "Un texte de " + path + ", non enregistré quand le programme s'est arrêté, est conservé dans " + rescue + ".";
+    // Saved since, the same text: the rescue is only a double.
+    if (CompareWithCopy(path, rescue) == TSameBytes::kSame)
+      told += " Le fichier contient ce même texte : ce fichier n'en est qu'un double.";
     if (!MayRemoveLeftoverCopy(rescue)) {
       MessageDlg(told + " Vous ne pouvez pas le supprimer.", TMsgDlgType::mtWarning, mbOK, 0);
       continue;

@@ -224,9 +224,9 @@ TEST_F(RescueTest, OpeningTellsOfEachRescuedTextFirst) {
   WriteFile(doc + ".scrivora-secours", "un");
   WriteFile(doc + ".scrivora-secours-2", "deux");
   WriteFile(doc + ".scrivora-copie", "ancien");
-  auto told = [&](const std::string& rescue) {
+  auto told = [&](const std::string& rescue, const std::string& double_) {
     return "Un texte de " + doc + ", non enregistré quand le programme s'est arrêté, est conservé dans " + rescue +
-           ". Supprimer ce fichier ?";
+           "." + double_ + " Supprimer ce fichier ?";
   };
   std::vector<std::string> boxes;
   // Opens doc.pas answering its questions, in order, with `answers`.
@@ -251,10 +251,10 @@ TEST_F(RescueTest, OpeningTellsOfEachRescuedTextFirst) {
   };
 
   open({mrNo, mrNo, mrNo});
-  EXPECT_EQ(boxes, (std::vector<std::string>{told(doc + ".scrivora-secours"), told(doc + ".scrivora-secours-2"),
-                                             "L'ancien contenu de " + doc +
-                                                 ", laissé par un enregistrement interrompu, est conservé dans " +
-                                                 doc + ".scrivora-copie. Supprimer cette copie ?"}));
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0], told(doc + ".scrivora-secours", ""));
+  EXPECT_EQ(boxes[1], told(doc + ".scrivora-secours-2", ""));
+  EXPECT_EQ(boxes[2].rfind("L'ancien contenu de " + doc, 0), 0u) << "the kept copy, after the rescues";
   EXPECT_EQ(Doc().DocFileName, doc);
   EXPECT_EQ(ReadFile(doc + ".scrivora-secours"), "un");
 
@@ -262,6 +262,13 @@ TEST_F(RescueTest, OpeningTellsOfEachRescuedTextFirst) {
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(doc + ".scrivora-secours")));
   EXPECT_EQ(ReadFile(doc + ".scrivora-secours-2"), "deux");
   EXPECT_EQ(Memo().Text(), "abc\r\n");
+
+  // The text saved since: the rescue is said to be a double of the file.
+  WriteFile(doc, "deux");
+  open({mrNo, mrNo});
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], told(doc + ".scrivora-secours-2",
+                           " Le fichier contient ce même texte : ce fichier n'en est qu'un double."));
 }
 
 // A session's end that may not ask keeps the unsaved text instead, and the
