@@ -10,6 +10,7 @@
 set -u
 program=$1
 bus_owner=$2
+. "$(dirname "$0")/x_session.sh"
 for tool in Xvfb dbus-daemon dbus-send; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool missing"; exit 1; }
 done
@@ -27,12 +28,6 @@ mkdir -m 700 "$work/home" "$work/runtime"
 # What the test starts, and what the program starts, each carry a mark.
 setup_mark=SCRIVORA_BUS_SETUP=$$-$RANDOM
 program_mark=SCRIVORA_BUS_PROGRAM=$$-$RANDOM
-marked() {
-  local environ
-  for environ in /proc/[0-9]*/environ; do
-    grep -qzxF "$1" "$environ" 2>/dev/null && { environ=${environ#/proc/}; echo "${environ%/environ}"; }
-  done
-}
 xvfb=
 cleanup() {
   local left

@@ -13,6 +13,7 @@
 set -u
 program=$(realpath "$1")
 . "$(dirname "$0")/toolbar.sh"
+. "$(dirname "$0")/x_session.sh"
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -54,25 +55,6 @@ kill_display() {
   kill "$xvfb"
   wait "$xvfb" 2>/dev/null
   xvfb=
-}
-# wait_window PATTERN: the id of the visible window whose name matches.
-wait_window() {
-  local window
-  for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && { echo "$window"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-# wait_focus WINDOW: WINDOW holds the keyboard focus.
-wait_focus() {
-  for _ in $(seq 100); do
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
-    xdotool windowfocus "$1" 2>/dev/null
-    sleep 0.1
-  done
-  return 1
 }
 # start: the program on DISPLAY, without a session bus; sets pid and window.
 start() {

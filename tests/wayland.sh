@@ -14,6 +14,7 @@ set -u
 program=$1
 probe=$2
 here=$(dirname "$0")
+. "$here/x_session.sh"
 for tool in weston Xwayland xdotool xprop python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool missing"; exit 1; }
 done
@@ -21,15 +22,9 @@ work=$(mktemp -d)
 mkdir -m 700 "$work/home" "$work/runtime"
 # Every process this test starts carries the mark, so that none outlives it.
 mark=SCRIVORA_WAYLAND_TEST=$$-$RANDOM
-marked() {
-  local environ
-  for environ in /proc/[0-9]*/environ; do
-    grep -qzxF "$mark" "$environ" 2>/dev/null && { environ=${environ#/proc/}; echo "${environ%/environ}"; }
-  done
-}
 cleanup() {
   local left
-  left=$(marked)
+  left=$(marked "$mark")
   [ -n "$left" ] && kill -KILL $left 2>/dev/null
   rm -rf "$work"
 }
@@ -73,16 +68,6 @@ ends() {
   local status=$?
   [ "$status" -eq "$2" ] || fail "$3: exit status $status, not $2"
 }
-# x_window: the id of the main window on DISPLAY, within 10 s, or nothing.
-x_window() {
-  local window
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Scrivora \[ \]$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && { echo "$window"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 # told WHAT PATTERN: the program told the compositor PATTERN (its WAYLAND_DEBUG
 # log), within 10 s.
 told() {
@@ -101,7 +86,7 @@ if start_weston wl-x --xwayland; then
   [ -n "$display" ] || fail "weston gave no X display: $(tail -n 5 "$work/wl-x.log")"
   export DISPLAY=$display
   run_program xwayland WAYLAND_DISPLAY=wl-x
-  if window=$(x_window); then
+  if window=$(wait_window '^Scrivora \[ \]$'); then
     # Placed by the program, as on any X display: centred on the screen. Where
     # the window goes is then the compositor's to say (weston places windows
     # itself, GNOME and KDE keep the program's place): the place the program
