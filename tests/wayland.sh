@@ -35,6 +35,10 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY XDG_SESSION_TYPE XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
 # No session bus: an address nothing can listen at.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-bus
+# The windows draw into shared memory: without Qt's EGL integration, whose
+# Mesa driver, unloaded at the end, leaves an allocation the leak checker of
+# the sanitizer run cannot name.
+export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
 if dpkg-query -W -f='${Status}' qt6-wayland 2>/dev/null | grep -q 'install ok installed'; then
   have_wayland=yes
 else
