@@ -41,8 +41,10 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# start_display: a new Xvfb, whose display DISPLAY names.
+# start_display: a new Xvfb, whose display DISPLAY names; the one before, if
+# any is left, goes.
 start_display() {
+  [ -n "$xvfb" ] && kill_display
   # -noreset: between two clients the server would reset itself and refuse
   # whoever connects meanwhile, which a loaded machine makes last.
   exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
@@ -52,7 +54,7 @@ start_display() {
 }
 # kill_display: the X server ends under the program.
 kill_display() {
-  kill "$xvfb"
+  kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
   xvfb=
 }
