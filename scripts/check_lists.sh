@@ -40,8 +40,9 @@ named() {
 
 case "$mode" in
   # The suite: smoke test, print checks, picture check.
-  plain|sanitize) tools=(Xvfb xdotool pdftotext python3 rsvg-convert dbus-run-session dbus-send
-                        /usr/libexec/at-spi-bus-launcher /usr/lib/python3/dist-packages/pyatspi/__init__.py) ;;
+  plain|sanitize) tools=(Xvfb xdotool xprop weston Xwayland dbus-daemon dbus-send dbus-run-session pdftotext
+                        python3 rsvg-convert /usr/libexec/at-spi-bus-launcher
+                        /usr/lib/python3/dist-packages/pyatspi/__init__.py) ;;
   # The package's build and checks, and the installed program's smoke test.
   package) tools=(dpkg-buildpackage dpkg-source dh fakeroot lintian appstreamcli
                   desktop-file-validate fc-match Xvfb xdotool) ;;
