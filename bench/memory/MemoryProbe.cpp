@@ -126,14 +126,15 @@ void Measure(const TProbe& probe, QWidget* editor, const std::function<void()>& 
   QApplication::clipboard()->clear();
   Settle(500);
   const long long pss = SmapsRollupKb("Pss");
+  const long long anon = SmapsRollupKb("Pss_Anon");
   const long long rss = SmapsRollupKb("Rss");
   const long long heap = static_cast<long long>(mallinfo2().uordblks / 1024);
   caretToMiddle();
   Settle(100);
   const double keyUs = TypeKeys(editor, probe.keys);
-  std::printf("program=%s bytes=%lld pss_start_kb=%lld pss_kb=%lld rss_kb=%lld heap_kb=%lld paste_ms=%.1f "
-              "key_us=%.1f lines=%d\n",
-              probe.program, probe.bytes, pssBefore, pss, rss, heap, pasteMs, keyUs, lines());
+  std::printf("program=%s bytes=%lld pss_start_kb=%lld pss_kb=%lld anon_kb=%lld rss_kb=%lld heap_kb=%lld "
+              "paste_ms=%.1f key_us=%.1f lines=%d\n",
+              probe.program, probe.bytes, pssBefore, pss, anon, rss, heap, pasteMs, keyUs, lines());
   std::fflush(stdout);
 }
 

@@ -28,14 +28,20 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 # field NAME < probe line: prints the value of NAME=...
 field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
 
-declare -A figure
-for mb in 2 10; do
-  for program in scrivora bare; do
-    lines=()
-    for _ in $(seq "$runs"); do lines+=("$("$probe" "$program" "$mb" 400 2>/dev/null)"); done
-    for name in pss_kb heap_kb key_us paste_ms; do
-      figure[$program,$mb,$name]=$(printf '%s\n' "${lines[@]}" | while read -r l; do echo "$l" | field "$name"; done | median)
+# The two programs alternate, so that what else the machine runs meanwhile
+# (PSS shares the libraries' pages among their users) weighs on both alike.
+declare -A runs_of
+for _ in $(seq "$runs"); do
+  for mb in 2 10; do
+    for program in scrivora bare; do
+      runs_of[$program,$mb]+="$("$probe" "$program" "$mb" 400 2>/dev/null)"$'\n'
     done
+  done
+done
+declare -A figure
+for key in "${!runs_of[@]}"; do
+  for name in pss_kb anon_kb heap_kb key_us paste_ms; do
+    figure[$key,$name]=$(printf '%s' "${runs_of[$key]}" | while read -r l; do echo "$l" | field "$name"; done | median)
   done
 done
 
@@ -48,8 +54,9 @@ row() {
 }
 for mb in 2 10; do
   row "PSS, $mb MB pasted" "$mb" pss_kb 1024 MB
+  row "anonymous PSS, $mb MB pasted" "$mb" anon_kb 1024 MB
   row "heap in use, $mb MB pasted" "$mb" heap_kb 1024 MB
   row "paste, $mb MB" "$mb" paste_ms 1 ms
 done
-row "key until painted, 2 MB" 2 key_us 1000 ms
-row "key until painted, 10 MB" 10 key_us 1000 ms
+row "key until painted, 2 MB" 2 key_us 1 us
+row "key until painted, 10 MB" 10 key_us 1 us
