@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "../startup/BareWindow.h"
+#include "bench/startup/BareWindow.h"
 #include "main/StartUp.h"
 #include "edit/Edit.h"
 #include "platform/forms/QtStart.h"
@@ -83,7 +83,7 @@ double Median(std::vector<double> values) {
 // Types `keys` keystrokes into `editor`, a letter then Backspace so that the
 // text keeps its size, each until the window has painted it; returns the
 // median microseconds of one.
-double TypeKeys(QWidget* editor, int keys) {
+[[gnu::noinline]] double TypeKeys(QWidget* editor, int keys) {
   std::vector<double> micros;
   micros.reserve(static_cast<std::size_t>(keys));
   for (int i = 0; i < keys; ++i) {

@@ -1,4 +1,4 @@
-#include "BareWindow.h"
+#include "bench/startup/BareWindow.h"
 
 #include <QLabel>
 #include <QMainWindow>

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include "BareWindow.h"
+#include "bench/startup/BareWindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
