@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QKeyEvent>
+#include <QTest>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -80,22 +80,17 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Types `keys` keystrokes into `editor`, a letter then Backspace so that the
-// text keeps its size, each until the window has painted it; returns the
-// median microseconds of one.
+// Types `keys` keystrokes into `editor` as a user's reach it (the shortcut
+// override first, then the press and the release), a letter then Backspace so
+// that the text keeps its size, each until the window has painted it; returns
+// the median microseconds of one.
 [[gnu::noinline]] double TypeKeys(QWidget* editor, int keys) {
   std::vector<double> micros;
   micros.reserve(static_cast<std::size_t>(keys));
   for (int i = 0; i < keys; ++i) {
-    const bool letter = i % 2 == 0;
     QElapsedTimer clock;
     clock.start();
-    QKeyEvent press(QEvent::KeyPress, letter ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
-                    letter ? QStringLiteral("a") : QString());
-    QApplication::sendEvent(editor, &press);
-    QKeyEvent release(QEvent::KeyRelease, letter ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
-                      letter ? QStringLiteral("a") : QString());
-    QApplication::sendEvent(editor, &release);
+    QTest::keyClick(editor, i % 2 == 0 ? Qt::Key_A : Qt::Key_Backspace);
     QApplication::processEvents();
     micros.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
   }
@@ -128,7 +123,9 @@ void Measure(const TProbe& probe, QWidget* editor, const std::function<void()>& 
   const long long pss = SmapsRollupKb("Pss");
   const long long anon = SmapsRollupKb("Pss_Anon");
   const long long rss = SmapsRollupKb("Rss");
-  const long long heap = static_cast<long long>(mallinfo2().uordblks / 1024);
+  // In use from the heap, the large blocks that malloc maps apart included.
+  const struct mallinfo2 info = mallinfo2();
+  const long long heap = static_cast<long long>((info.uordblks + info.hblkhd) / 1024);
   caretToMiddle();
   Settle(100);
   const double keyUs = TypeKeys(editor, probe.keys);
