@@ -966,8 +966,9 @@ std::string TMemo::LineAt(int i) const {
                                  s.firstLine.begin()) - 1;
   const QTextLayout& layout = LayOutAlone(editor_->document()->findBlockByNumber(b));
   const QTextLine line = layout.lineAt(i - s.firstLine[b]);
+  const QString text = layout.text();
   std::string out;
-  AppendBytes(out, layout.text().constData() + line.textStart(), line.textLength());
+  AppendBytes(out, text.constData() + line.textStart(), line.textLength());
   return out;
 }
 
@@ -979,11 +980,11 @@ std::vector<std::string> TMemo::AllLines() const {
   for (QTextBlock block = doc->begin(); block.isValid() && static_cast<int>(lines.size()) < count;
        block = block.next()) {
     const QTextLayout& layout = LayOutAlone(block);
-    const QChar* text = layout.text().constData();
+    const QString text = layout.text();
     for (int k = 0; k < layout.lineCount() && static_cast<int>(lines.size()) < count; ++k) {
       const QTextLine line = layout.lineAt(k);
       std::string piece;
-      AppendBytes(piece, text + line.textStart(), line.textLength());
+      AppendBytes(piece, text.constData() + line.textStart(), line.textLength());
       lines.push_back(std::move(piece));
     }
   }
