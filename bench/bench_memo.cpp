@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/widgets/Memo.h"
@@ -137,8 +138,8 @@ void BM_MemoReplaceCycles(benchmark::State& state) {
       m.memo.SetSelStart(position);
       m.memo.SetSelLength(3);
       m.memo.SetSelText(i % 2 ? "abcd" : "ab");
-      const int length = m.memo.GetTextLen();
-      benchmark::DoNotOptimize(m.memo.GetTextBuf(buffer.data(), length + 1));
+      const std::string_view now = m.memo.TextView();
+      benchmark::DoNotOptimize(std::copy(now.begin(), now.end(), buffer.begin()));
     }
     benchmark::DoNotOptimize(m.lineCount);
   }

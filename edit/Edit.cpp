@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 #include "config/Config.h"
@@ -12,27 +11,17 @@
 #include "platform/widgets/QtText.h"
 #include "print/PrintText.h"
 #include "search/FindInMemo.h"
+#include "textfile/FileCompare.h"
 #include "textfile/TextConvert.h"
 #include "textfile/TextFile.h"
 
 using namespace platform;
 
 TFrmEdit* FrmEdit = nullptr;
-std::string DocFileName;
-bool DocModified = false;
 std::string ProgramDir;
 
 namespace {
 constexpr const char* kUntitledCaption = "Scrivora [ ]";
-
-// The file the document was last loaded from or saved to, as it was then.
-struct KnownFile {
-  std::string path;
-  FileIdentity identity;
-  // Bytes of the file, from a NUL on, that the load left out of the text.
-  long long droppedAfterNul = 0;
-};
-std::optional<KnownFile> gKnownFile;
 
 // `n` with its thousands apart, as French writes them, by spaces that never
 // break a line.
@@ -42,13 +31,14 @@ std::string Grouped(long long n) {
   return digits;
 }
 
-// The question before a save erases the bytes that a NUL kept out of the text.
-std::string DroppedBytesQuestion(const std::string& path, long long dropped) {
+// What the `dropped` bytes from a NUL on of the file `path` mean for the text
+// and for a save, in one sentence without its full stop: the opening tells it,
+// a save over the file asks it.
+std::string DroppedBytesStatement(const std::string& path, long long dropped) {
   const long long after = dropped - 1;
   return "Le fichier " + path +
          " contient un octet nul : le texte s'arrête avant lui, et l'enregistrer effacera cet octet" +
-         (after > 0 ? " et les " + Grouped(after) + " qui le suivent" : std::string()) +
-         ". L'enregistrer quand même ?";
+         (after > 0 ? " et les " + Grouped(after) + " qui le suivent" : std::string());
 }
 
 // True when the text may be written to `path`: the file is as this document
@@ -56,32 +46,55 @@ std::string DroppedBytesQuestion(const std::string& path, long long dropped) {
 // it cannot be examined (no right to look, say), the user decides; so too when
 // the file holds bytes after a NUL that the text lacks and the save would
 // erase. "&Non", which leaves the file as it is, is the default.
-bool MayOverwrite(const std::string& path) {
-  if (!gKnownFile || gKnownFile->path != path) return true;
+bool MayOverwrite(const TDocument& doc, const std::string& path) {
+  const std::optional<TDocumentFile>& known = doc.Known;
+  if (!known || known->path != path) return true;
   const FileLookup now = LookUpFile(path);
   if (now.result == FileLookup::kMissing) return true;
   std::string question;
-  if (now.result == FileLookup::kFound && now.identity == gKnownFile->identity) {
-    if (gKnownFile->droppedAfterNul == 0) return true;
-    question = DroppedBytesQuestion(path, gKnownFile->droppedAfterNul);
+  if (now.result == FileLookup::kFound && now.identity == known->identity) {
+    if (known->loaded.droppedAfterNul == 0) return true;
+    question = DroppedBytesStatement(path, known->loaded.droppedAfterNul) + ". L'enregistrer quand même ?";
   } else {
+    // "&Oui" replaces what the other program wrote: the question says so.
     question = now.result == FileLookup::kFound
-                   ? "Le fichier " + path + " a été modifié par un autre programme. L'enregistrer quand même ?"
+                   ? "Le fichier " + path +
+                         " a été modifié par un autre programme. Le remplacer par votre texte, ce qui "
+                         "effacera les modifications de cet autre programme ?"
                    : "Le fichier " + path +
-                         " ne peut être examiné : un autre programme l'a peut-être modifié. L'enregistrer quand même ?";
+                         " ne peut être examiné : un autre programme l'a peut-être modifié. Le remplacer par "
+                         "votre texte, ce qui effacerait ces éventuelles modifications ?";
   }
   return MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
 }
 
+// "LF", "CR" or "LF et CR": the line ends a load lengthened.
+std::string LoneLineEndNames(const TLoneLineEnds& ends) {
+  if (ends.cr == 0) return "LF";
+  return ends.lf == 0 ? "CR" : "LF et CR";
+}
+
 // True when the text may be written to `path` although a load will refuse the
-// file it makes: the user decides, "&Non" being the default.
-bool MayWriteUnloadable(const std::string& path) {
-  const int size = FrmEdit->MmoEdit->GetTextLen();
+// file it makes: the user decides, "&Non" being the default. Where the file
+// opened and only the CR LF its lone line ends became takes it past the limit,
+// the question says so.
+bool MayWriteUnloadable(const TDocument& doc, const std::string& path) {
+  const long long size = FrmEdit->MmoEdit->GetTextLen();
   if (size <= kMaxLoadSize) return true;
-  return MessageDlg("Le texte fait " + Grouped(size) + " octets : enregistré dans le fichier " + path +
-                        ", il ne pourra plus être ouvert, une ouverture acceptant au plus " +
-                        Grouped(kMaxLoadSize) + " octets. L'enregistrer quand même ?",
-                    TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
+  const std::string limit = "Scrivora n'ouvre que les fichiers d'au plus " + Grouped(kMaxLoadSize) + " octets";
+  const TLoneLineEnds ends =
+      doc.Known && doc.Known->path == path ? doc.Known->loaded.loneLineEnds : TLoneLineEnds{};
+  const bool grownByLineEnds = ends.Count() > 0 && size - ends.Count() <= kMaxLoadSize;
+  const std::string question =
+      grownByLineEnds
+          ? "Le fichier " + path + " fait " + Grouped(doc.Known->identity.size) + " octets, mais ses fins de ligne " +
+                LoneLineEndNames(ends) + " seront enregistrées en CR LF, un octet de plus chacune : il passera à " +
+                Grouped(size) + " octets. " + limit +
+                " : une fois enregistré, ce fichier ne pourra pas être rouvert. L'enregistrer quand même ?"
+          : "Le texte fait " + Grouped(size) + " octets, or " + limit +
+                " : une fois ce texte enregistré, le fichier " + path +
+                " ne pourra pas être rouvert. L'enregistrer quand même ?";
+  return MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) == mrYes;
 }
 
 // Saves the text to `path` unless the user declines replacing another
@@ -89,26 +102,53 @@ bool MayWriteUnloadable(const std::string& path) {
 // saved. Declined where the file holds what the text does not (another
 // program's change, bytes after a NUL), the document counts as modified.
 bool SaveDocumentTo(const std::string& path) {
-  if (!MayOverwrite(path)) {
-    DocModified = true;
+  TDocument& doc = FrmEdit->Document;
+  if (!MayOverwrite(doc, path)) {
+    doc.DocModified = true;
     return false;
   }
-  if (!MayWriteUnloadable(path)) return false;
-  gKnownFile = KnownFile{path, SaveTextFile(*FrmEdit->MmoEdit, path)};
-  DocModified = false;
+  if (!MayWriteUnloadable(doc, path)) return false;
+  // The file now holds the text as it is: no NUL, no line end to lengthen.
+  doc.Known = TDocumentFile{path, SaveTextFile(*FrmEdit->MmoEdit, path), TLoadFacts{}};
+  doc.DocModified = false;
   return true;
 }
 
-// "a", "a et b", "a, b et c"; past five copies, "a, b, c, d, e et 3 autres copies",
+// "a", "a et b", "a, b et c"; past five copies, "a, b, c, d, e et 1 autre copie",
+// "... et 9 995 autres copies",
 // so that the box fits on the screen.
 std::string ListedCopies(const std::vector<std::string>& copies) {
   constexpr size_t kNamed = 5;
   std::vector<std::string> items(copies.begin(), copies.begin() + std::min(copies.size(), kNamed));
-  if (copies.size() > kNamed) items.push_back(std::to_string(copies.size() - kNamed) + " autres copies");
+  const size_t others = copies.size() - items.size();
+  if (others > 0) items.push_back(Grouped(static_cast<long long>(others)) + (others == 1 ? " autre copie" : " autres copies"));
   std::string text;
   for (size_t i = 0; i < items.size(); ++i)
     text += (i == 0 ? "" : i + 1 == items.size() ? " et " : ", ") + items[i];
   return text;
+}
+
+// What the `copies` of the file `path` tell of it. One equal to the file shows
+// it whole, that copy a duplicate; with none equal (or none readable), the file
+// may hold a new text with a tail of the old, and each copy the whole text as
+// it was before the save that left it.
+std::string WhatTheCopiesTell(const std::string& path, const std::vector<std::string>& copies) {
+  std::vector<std::string> same;
+  for (const std::string& copy : copies)
+    if (CompareWithCopy(path, copy) == TSameBytes::kSame) same.push_back(copy);
+  const std::string wholeText = " le texte entier tel qu'il était avant ";
+  if (copies.size() == 1)
+    return same.empty() ? " Le fichier est peut-être incomplet : la copie contient" + wholeText + "cet enregistrement."
+                        : " Le fichier lui est identique : il est complet, et la copie n'en est qu'un double.";
+  if (same.empty())
+    return " Le fichier est peut-être incomplet : chaque copie contient" + wholeText +
+           "l'enregistrement qui l'a laissée.";
+  if (same.size() == copies.size())
+    return " Le fichier est identique à chacune : il est complet, et ces copies n'en sont que des doubles.";
+  return " Le fichier est identique à " + ListedCopies(same) + " : il est complet, et " +
+         (same.size() == 1 ? "cette copie n'en est qu'un double" : "ces copies n'en sont que des doubles") +
+         " ; " + (copies.size() - same.size() == 1 ? "l'autre" : "chacune des autres") + " contient" +
+         wholeText + "l'enregistrement qui l'a laissée.";
 }
 
 // An in-place save killed while it rewrote the file may have left it mixed,
@@ -127,6 +167,7 @@ void TellOfLeftoverCopies(const std::string& path) {
                 copies.front() + "."
           : "Les anciens contenus de " + path +
                 ", laissés par des enregistrements interrompus, sont conservés dans " + ListedCopies(copies) + ".";
+  text += WhatTheCopiesTell(path, copies);
   if (removable.empty()) {
     MessageDlg(text + (one ? " Vous ne pouvez pas la supprimer." : " Vous ne pouvez pas les supprimer."),
                TMsgDlgType::mtWarning, mbOK, 0);
@@ -150,10 +191,8 @@ void TellOfLeftoverCopies(const std::string& path) {
 }  // namespace
 
 TFrmEdit::TFrmEdit() {
-  // A new main window starts with an unmodified document; constructing the
-  // editor raises no change event.
-  DocModified = false;
-  gKnownFile.reset();
+  // Its document starts untitled and unmodified; constructing the editor
+  // raises no change event.
   LoadDescription();
 }
 
@@ -191,7 +230,7 @@ void TFrmEdit::FormCreate(TComponent*) {
   EditorFont.Refer(MmoEdit->Font());
   PrinterFont.Refer(MmoEdit->Font());
   LayoutEditor();
-  DocFileName.clear();
+  Document.DocFileName.clear();
   ShowLineCount();
 }
 
@@ -202,7 +241,7 @@ void TFrmEdit::CmdQuitterClick(TComponent*) { FrmEdit->Close(); }
 void TFrmEdit::FormClose(TComponent*, TCloseAction& Action) { Action = TCloseAction::caFree; }
 
 void TFrmEdit::MmoEditChange(TComponent*) {
-  DocModified = true;
+  Document.DocModified = true;
   ShowLineCount();
 }
 
@@ -221,7 +260,7 @@ void TFrmEdit::FormCloseQuery(TComponent*, bool& CanClose) {
     }
     return;
   }
-  if (DocModified) CanClose = ConfirmSave(DocFileName);
+  if (Document.DocModified) CanClose = ConfirmSave(Document.DocFileName);
 }
 
 bool ConfirmSave(const std::string& Name) {
@@ -235,7 +274,7 @@ bool ConfirmSave(const std::string& Name) {
         FrmEdit->MmoEdit->SetFocus();
         return saved;
       }
-      return SaveDocumentTo(DocFileName);
+      return SaveDocumentTo(Name);
     case mrNo:
       return true;
     default:
@@ -244,19 +283,18 @@ bool ConfirmSave(const std::string& Name) {
 }
 
 void TFrmEdit::CmdNouveauClick(TComponent*) {
-  if (!DocModified || ConfirmSave(DocFileName)) {
+  if (!Document.DocModified || ConfirmSave(Document.DocFileName)) {
     MmoEdit->SetText("");
-    DocFileName.clear();
-    gKnownFile.reset();
+    // Untitled, no file known, and unmodified: after the emptying, which marks it.
+    Document = TDocument{};
     SetCaption(kUntitledCaption);
     ShowLineCount();
-    DocModified = false;
   }
   MmoEdit->SetFocus();
 }
 
 void TFrmEdit::CmdOuvrirClick(TComponent*) {
-  if (!DocModified || ConfirmSave(DocFileName)) {
+  if (!Document.DocModified || ConfirmSave(Document.DocFileName)) {
     OpenDialog->InitialDir = ProgramDir;
     if (OpenDialog->Execute()) {
       const std::string path = OpenDialog->FileName;
@@ -264,21 +302,24 @@ void TFrmEdit::CmdOuvrirClick(TComponent*) {
       TellOfLeftoverCopies(path);
       // The document takes the file's name only once its text is loaded, so a
       // failed load can never lead a later save over that file.
-      long long dropped = 0;
-      const FileIdentity identity = LoadTextFile(*MmoEdit, path, &dropped);
-      gKnownFile = KnownFile{path, identity, dropped};
-      DocFileName = path;
-      SetCaption(CaptionFor(DocFileName));
+      TLoadFacts loaded;
+      const FileIdentity identity = LoadTextFile(*MmoEdit, path, &loaded);
+      Document.Known = TDocumentFile{path, identity, loaded};
+      Document.DocFileName = path;
+      SetCaption(CaptionFor(path));
       ShowLineCount();
-      DocModified = false;
+      Document.DocModified = false;
+      // Told now, not only when a save would erase what the text lacks.
+      if (loaded.droppedAfterNul > 0)
+        MessageDlg(DroppedBytesStatement(path, loaded.droppedAfterNul) + ".", TMsgDlgType::mtWarning, mbOK, 0);
     }
   }
   MmoEdit->SetFocus();
 }
 
 void TFrmEdit::CmdSauverClick(TComponent*) {
-  if (!DocFileName.empty())
-    SaveDocumentTo(DocFileName);
+  if (!Document.DocFileName.empty())
+    SaveDocumentTo(Document.DocFileName);
   else
     SaveAs();
   MmoEdit->SetFocus();
@@ -291,16 +332,16 @@ void TFrmEdit::MnuEnregSousClick(TComponent*) {
 
 bool TFrmEdit::SaveAs() {
   SaveDialog->InitialDir = ProgramDir;
-  SaveDialog->FileName = DocFileName;
+  SaveDialog->FileName = Document.DocFileName;
   // Its own file chosen again, the question of another program's change is enough.
-  SaveDialog->OwnFile = DocFileName;
+  SaveDialog->OwnFile = Document.DocFileName;
   if (!SaveDialog->Execute()) return false;
   const std::string path = SaveDialog->FileName;
   // Name and caption change only after the save, so they always name the file
   // that holds the text.
   if (!SaveDocumentTo(path)) return false;
-  DocFileName = path;
-  SetCaption(CaptionFor(DocFileName));
+  Document.DocFileName = path;
+  SetCaption(CaptionFor(path));
   return true;
 }
 
@@ -342,10 +383,8 @@ void TFrmEdit::CmdImprimeClick(TComponent*) {
 
 void TFrmEdit::CmdChercheClick(TComponent*) {
   FindDialog->Execute();
-  if (FindDialog->Showing()) {
-    CmdSuivant->SetEnabled(true);
-    MnuSuivant->SetEnabled(true);
-  }
+  // Find next, on the toolbar and in the menu, is one command.
+  if (FindDialog->Showing()) CmdSuivant->Command().SetEnabled(true);
 }
 
 void TFrmEdit::CmdRemplaceClick(TComponent*) { ReplaceDialog->Execute(); }

@@ -1,9 +1,11 @@
 #pragma once
 // The main window: the editor, its toolbar, menus and line-count pane, and
 // every command of the program as one of its handlers.
+#include <optional>
 #include <string>
 
 #include "edit/EditForm.h"
+#include "textfile/TextFile.h"
 
 using platform::TBitBtn;
 using platform::TCloseAction;
@@ -18,11 +20,34 @@ using platform::TPrintDialog;
 using platform::TReplaceDialog;
 using platform::TSaveDialog;
 
+// The document's file as the document last read or wrote it.
+struct TDocumentFile {
+  std::string path;
+  FileIdentity identity;
+  // What its load found besides the text: the bytes a NUL cut, the line ends
+  // made longer. None after a save, which writes the text as it is.
+  TLoadFacts loaded;
+};
+
+// What the main window knows of its one document; a new one is untitled and
+// unmodified.
+struct TDocument {
+  // Full path of the document's file; empty while the document is untitled.
+  std::string DocFileName;
+  // True once the editor reported a change since the last New, Open or save.
+  bool DocModified = false;
+  // The file as last loaded or saved; none since start-up or New.
+  std::optional<TDocumentFile> Known;
+};
+
 // Its controls are the members of TFrmEditBase, compiled from Edit.form.
 class TFrmEdit : public TFrmEditBase<TFrmEdit> {
  public:
   TFrmEdit();
   ~TFrmEdit() override;
+
+  // The document the window edits; its text is MmoEdit's.
+  TDocument Document;
 
   void FormCreate(TComponent* Sender);
   void FormResize(TComponent* Sender);
@@ -52,10 +77,6 @@ class TFrmEdit : public TFrmEditBase<TFrmEdit> {
 
 // The main window; refers to it while it is being constructed.
 extern TFrmEdit* FrmEdit;
-// Full path of the document's file; empty while the document is untitled.
-extern std::string DocFileName;
-// True once the editor reported a change since the last New, Open or save.
-extern bool DocModified;
 // The program file's directory, with its trailing separator.
 extern std::string ProgramDir;
 

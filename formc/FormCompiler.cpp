@@ -1,11 +1,15 @@
-// The form compiler, run by the build on each stored form description: writes
-// the header its form class derives from, so that every control and handler is
-// named once, in the description.
+// The form compiler, run by the build on each stored form description: checks
+// it against the vocabulary of the forms and writes the header its form class
+// derives from, so that every control and handler is named once, in the
+// description.
 //
-//   scrivora_formc FORM HEADER RESOURCE
+//   scrivora_formc FORM HEADER RESOURCE FORM_NAME HEADER_NAME
 //
-// FORM is the description (messages and #line name it by this path), HEADER the
-// header to write, RESOURCE where the running program reads the description.
+// FORM is the description (messages name it by this path), HEADER the header
+// to write, RESOURCE where the running program reads the description;
+// FORM_NAME and HEADER_NAME are what the header's #line directives call the
+// two files (the build passes names relative to the source and include
+// folders, so that no build's own paths end up in diagnostics or debug data).
 // For `object FrmEdit: TFrmEdit` the header declares the class template
 // TFrmEditBase<F>: each component as a typed member, in the description's
 // order, bound to its component by name; and each handler the description
@@ -13,7 +17,8 @@
 // own class, derived from TFrmEditBase<F>. A handler that F lacks, and a member
 // that code uses and the description lacks, are compile errors; the #line
 // directives make the first one name the description's file and line. What
-// the description shows alone (its syntax, an unknown class, a name given
+// the description shows alone (its syntax, an unknown class, property or
+// event, a value of the wrong kind, a name that is no identifier, a name given
 // twice, a menu that is none) is reported here as file:line, and nothing is
 // written.
 #include <algorithm>
@@ -34,26 +39,11 @@
 
 namespace {
 
+using platform::TClassVocabulary;
+using platform::TFormClass;
 using platform::TFormNode;
 using platform::TFormSetting;
 using platform::THandlerShape;
-
-struct TClass {
-  std::string_view name;
-  std::string_view header;
-};
-
-constexpr TClass kClasses[] = {
-#define SCRIVORA_CLASS(name, header) {#name, header},
-    SCRIVORA_FORM_CLASSES(SCRIVORA_CLASS)
-#undef SCRIVORA_CLASS
-};
-
-const TClass* FindClass(std::string_view name) {
-  for (const TClass& c : kClasses)
-    if (c.name == name) return &c;
-  return nullptr;
-}
 
 // What a member or a handler must be called: the reader also takes dotted names.
 bool IsIdentifier(std::string_view s) {
@@ -92,7 +82,7 @@ const char* ShapeType(THandlerShape shape) {
 
 struct TMember {
   std::string name;
-  const TClass* type;
+  const TFormClass* type;
   int line;
 };
 
@@ -110,14 +100,16 @@ struct TMessage {
 
 class TFormCompiler {
  public:
-  explicit TFormCompiler(std::string file) : file_(std::move(file)) {}
+  // `file` names the description in messages, `lineName` in #line directives.
+  TFormCompiler(std::string file, std::string lineName) : file_(std::move(file)), lineName_(std::move(lineName)) {}
 
   // Checks the description and gathers its members and handlers; false when it
   // has faults, which Messages() then holds.
   bool Check(const TFormNode& root) {
-    if (!IsIdentifier(root.className) || FindClass(root.className))
+    if (!IsIdentifier(root.className) || platform::FindFormClass(root.className))
       Fail(root.line, "classe de fenêtre incorrecte : " + root.className);
-    Events(root, true);
+    if (!IsIdentifier(root.name)) Fail(root.line, "nom de composant incorrect : " + root.name);
+    Settings(root, &platform::kTFormVocabulary);
     for (const TFormNode& child : root.children) Component(child);
     for (const TFormSetting& s : root.settings)
       if (s.name == "Menu" && s.value.kind == platform::TValue::Kind::Identifier) CheckMenu(s);
@@ -135,17 +127,17 @@ class TFormCompiler {
   }
 
   // The text of `header` for the description Check passed.
-  std::string Header(const TFormNode& root, const std::string& header, const std::string& resource) const {
+  std::string Header(const TFormNode& root, const std::string& headerName, const std::string& resource) const {
     std::vector<std::string> lines;
     // Lines from here on are counted in the header itself again.
-    auto here = [&] { lines.push_back("#line " + std::to_string(lines.size() + 2) + " \"" + Escaped(header) + "\""); };
+    auto here = [&] { lines.push_back("#line " + std::to_string(lines.size() + 2) + " \"" + Escaped(headerName) + "\""); };
     auto from = [&](int line, const std::string& text) {
-      lines.push_back("#line " + std::to_string(line) + " \"" + Escaped(file_) + "\"");
+      lines.push_back("#line " + std::to_string(line) + " \"" + Escaped(lineName_) + "\"");
       lines.push_back(text);
     };
     const std::string base = root.className + "Base";
 
-    lines.push_back("// Generated by scrivora_formc from " + file_ + ": change the description, not this file.");
+    lines.push_back("// Generated by scrivora_formc from " + lineName_ + ": change the description, not this file.");
     lines.push_back("#pragma once");
     lines.push_back("");
     std::set<std::string_view> headers{"platform/forms/Form.h"};
@@ -185,7 +177,7 @@ class TFormCompiler {
   void Fail(int line, std::string what) { messages_.push_back({line, std::move(what)}); }
 
   void Component(const TFormNode& node) {
-    const TClass* type = FindClass(node.className);
+    const TFormClass* type = platform::FindFormClass(node.className);
     if (!type) Fail(node.line, "Classe inconnue : " + node.className);
     if (!IsIdentifier(node.name)) {
       Fail(node.line, "nom de composant incorrect : " + node.name);
@@ -194,24 +186,47 @@ class TFormCompiler {
     } else if (type) {
       members_.push_back({node.name, type, node.line});
     }
-    Events(node, false);
+    Settings(node, type ? type->vocabulary : nullptr);
     for (const TFormNode& child : node.children) Component(child);
   }
 
-  void Events(const TFormNode& node, bool isForm) {
+  // Checks each setting of `node` against its class, `vocabulary` (nullptr for a
+  // class already refused: only its handlers' names are checked then).
+  void Settings(const TFormNode& node, const TClassVocabulary* vocabulary) {
     for (const TFormSetting& s : node.settings) {
-      if (!platform::IsEventSetting(s)) continue;
-      const std::string& name = s.value.text;
-      if (!IsIdentifier(name)) {
-        Fail(s.line, "nom de gestionnaire incorrect : " + name);
+      const platform::TEventEntry* event = vocabulary ? platform::FindEvent(*vocabulary, s.name) : nullptr;
+      if (event || (!vocabulary && platform::IsEventSetting(s))) {
+        Handler(s, event ? event->shape : THandlerShape::Notify);
+      } else if (!vocabulary) {
         continue;
+      } else if (const platform::TPropertyEntry* property = platform::FindProperty(*vocabulary, s.name)) {
+        try {
+          platform::CheckValue(s.name, *property->type, s.value);
+        } catch (const platform::EError& e) {
+          Fail(s.line, e.what());
+        }
+      } else if (platform::IsEventSetting(s)) {
+        Fail(s.line, "Événement inconnu : " + s.name);
+      } else {
+        Fail(s.line, "Propriété inconnue : " + s.name);
       }
-      // Only the form's own close events give their handlers more than the sender.
-      const THandlerShape shape = isForm ? platform::FormEventShape(s.name) : THandlerShape::Notify;
-      auto known = std::find_if(handlers_.begin(), handlers_.end(), [&](const THandlerUse& h) { return h.name == name; });
-      if (known == handlers_.end()) handlers_.push_back({name, shape, s.line});
-      else if (known->shape != shape) Fail(s.line, "le gestionnaire " + name + " n'a pas la bonne forme");
     }
+  }
+
+  // A setting that binds an event to a handler of `shape`.
+  void Handler(const TFormSetting& s, THandlerShape shape) {
+    const std::string& name = s.value.text;
+    if (s.value.kind != platform::TValue::Kind::Identifier) {
+      Fail(s.line, "Identificateur attendu");
+      return;
+    }
+    if (!IsIdentifier(name)) {
+      Fail(s.line, "nom de gestionnaire incorrect : " + name);
+      return;
+    }
+    auto known = std::find_if(handlers_.begin(), handlers_.end(), [&](const THandlerUse& h) { return h.name == name; });
+    if (known == handlers_.end()) handlers_.push_back({name, shape, s.line});
+    else if (known->shape != shape) Fail(s.line, "le gestionnaire " + name + " n'a pas la bonne forme");
   }
 
   void CheckMenu(const TFormSetting& s) {
@@ -220,6 +235,7 @@ class TFormCompiler {
   }
 
   std::string file_;
+  std::string lineName_;
   std::vector<TMember> members_;
   std::vector<THandlerUse> handlers_;
   std::vector<TMessage> messages_;
@@ -228,13 +244,15 @@ class TFormCompiler {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: scrivora_formc FORM HEADER RESOURCE\n";
+  if (argc != 6) {
+    std::cerr << "usage: scrivora_formc FORM HEADER RESOURCE FORM_NAME HEADER_NAME\n";
     return 2;
   }
   const std::string form = argv[1];
   const std::string header = argv[2];
   const std::string resource = argv[3];
+  const std::string formName = argv[4];
+  const std::string headerName = argv[5];
   // A header left from an earlier description must not be compiled as this one's.
   std::remove(header.c_str());
 
@@ -247,13 +265,13 @@ int main(int argc, char** argv) {
   text << in.rdbuf();
   try {
     const TFormNode root = platform::ParseFormDescription(text.str(), form);
-    TFormCompiler compiler(form);
+    TFormCompiler compiler(form, formName);
     if (!compiler.Check(root)) {
       for (const std::string& message : compiler.Messages()) std::cerr << message << "\n";
       return 1;
     }
     std::ofstream out(header, std::ios::binary);
-    out << compiler.Header(root, header, resource);
+    out << compiler.Header(root, headerName, resource);
     out.close();
     if (!out) {
       std::cerr << platform::CannotWriteMessage(header, errno) << "\n";

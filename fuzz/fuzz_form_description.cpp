@@ -1,6 +1,7 @@
 // Fuzzes the stored-form reader: whatever the bytes, it either returns a tree or
 // throws the program's error naming "file:line: "; nothing else may escape, and
-// the values it returns can be read without surprises.
+// the values it returns can be read without surprises, nor checked against the
+// vocabulary of the forms (as the form compiler and the loader check them).
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/core/Error.h"
+#include "platform/core/FormClasses.h"
 #include "platform/core/FormLoader.h"
 
 namespace {
@@ -34,7 +36,9 @@ bool NamesFileAndLine(const std::string& message, const std::string& text) {
   return line >= 1 && line <= lines;
 }
 
-void Visit(const platform::TFormNode& node, int depth) {
+// `vocabulary`: what the vocabulary says of the class of `node`, or nullptr for a
+// class it lacks.
+void Visit(const platform::TFormNode& node, const platform::TClassVocabulary* vocabulary, int depth) {
   if (depth > 100) Fail("nesting deeper than the reader allows", node.name);
   for (const platform::TFormSetting& s : node.settings) {
     if (s.line < node.line) Fail("setting above its object", s.name);
@@ -45,8 +49,18 @@ void Visit(const platform::TFormNode& node, int depth) {
         // a number beyond an int is refused by the property, not the reader
       }
     }
+    const platform::TPropertyEntry* property = vocabulary ? platform::FindProperty(*vocabulary, s.name) : nullptr;
+    if (!property) continue;
+    try {
+      platform::CheckValue(s.name, *property->type, s.value);
+    } catch (const platform::EError& e) {
+      if (std::string(e.what()).empty()) Fail("a value refused without a word", s.name);
+    }
   }
-  for (const platform::TFormNode& child : node.children) Visit(child, depth + 1);
+  for (const platform::TFormNode& child : node.children) {
+    const platform::TFormClass* type = platform::FindFormClass(child.className);
+    Visit(child, type ? type->vocabulary : nullptr, depth + 1);
+  }
 }
 
 }  // namespace
@@ -54,7 +68,7 @@ void Visit(const platform::TFormNode& node, int depth) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
-    Visit(platform::ParseFormDescription(text, kFile), 0);
+    Visit(platform::ParseFormDescription(text, kFile), &platform::kTFormVocabulary, 0);
   } catch (const platform::EError& e) {
     if (!NamesFileAndLine(e.what(), text)) Fail("error without file:line", e.what());
   } catch (const std::exception& e) {

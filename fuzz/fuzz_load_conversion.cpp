@@ -1,6 +1,7 @@
 // Fuzzes the load conversion against what must hold for any file: no NUL, every
-// break a CR LF pair, at most twice the input, and the same text as a plain
-// reference built step by step from the bytes before the first NUL.
+// break a CR LF pair, at most twice the input, the same text as a plain
+// reference built step by step from the bytes before the first NUL, and one
+// byte more than those for each lone line end counted.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,5 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text[i] == '\n') Check(i > 0 && text[i - 1] == '\r', "LF without CR");
   }
   Check(text == Reference(file), "text differs from the reference");
+  // Each lone line end counted is the one byte the text gained.
+  Check(text.size() == file.substr(0, file.find('\0')).size() + LoneLineEnds(file).Count(),
+        "lone line ends miscounted");
   return 0;
 }

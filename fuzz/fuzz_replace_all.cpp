@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/core/LineBreaks.h"
 #include "search/FindInBuffer.h"
@@ -71,6 +72,19 @@ bool OneByOne(TBytes& m, const std::string& what, const std::string& replace, TF
     found = Find(m, what, options);
   }
   return false;
+}
+
+// `text` with the result's ranges replaced.
+std::string ApplyReplacements(std::string_view text, const TReplaceAllResult& result) {
+  std::string out;
+  std::size_t done = 0;
+  for (const TTextRange& range : result.replaced) {
+    out.append(text.substr(done, static_cast<std::size_t>(range.from) - done));
+    out += result.replacement;
+    done = static_cast<std::size_t>(range.to);
+  }
+  out.append(text.substr(done));
+  return out;
 }
 
 // A small alphabet of letters of both cases, breaks, a space, an underscore

@@ -76,7 +76,12 @@ void Forward(std::string_view text, char* base, int c, std::string_view findText
 
 // Backwards from c: what lies before the caret is always text[0, c)
 // unchanged, and only the character at the caret (read after a match that
-// ends there) comes from the replacements.
+// ends there) comes from the replacements. Each occurrence found ends at or
+// before c, so it starts before it: every replacement moves the caret back
+// and the run never stands still. Nor does the caret, put back at the start
+// of the inserted text, ever land between a CR and its LF: that start, once
+// moved off the inside of a break, never follows a CR, since in text[0, c)
+// every CR is followed by its LF.
 void Backward(std::string_view text, char* base, int c, std::string_view findText,
               TFindOptions options, TReplaceAllResult& r) {
   const int T = static_cast<int>(text.size());
@@ -94,24 +99,13 @@ void Backward(std::string_view text, char* base, int c, std::string_view findTex
     if (InsideBreak(base, q, length)) --q;
     int e = q + L;
     if (InsideBreak(base, e, length)) --e;
-    // The caret goes back to the start of the inserted text.
-    char first = !with.empty() ? with.front() : e < c ? base[e] : next;
-    int caret = q;
-    if (caret > 0 && first == '\n' && base[caret - 1] == '\r') {
-      --caret;
-      first = '\r';
-    }
-    if (caret >= c) {
-      r.stoppedOnOccurrence = true;
-      r.selStart = q;
-      r.selLength = e - q;
-      break;
-    }
     r.replaced.push_back({q, e});
     delta += static_cast<long long>(with.size()) - (e - q);
     CheckLength(T + delta);
-    c = caret;
-    next = first;
+    // What follows the caret now: the inserted text, or what followed the
+    // occurrence (base[c] is `next` when it ends at the caret).
+    next = !with.empty() ? with.front() : base[e];
+    c = q;
     r.selStart = c;
     r.selLength = 0;
   }
@@ -143,17 +137,4 @@ TReplaceAllResult ReplaceAllInBuffer(std::string_view text, int selStart, int se
   else
     Backward(text, base, static_cast<int>(start), findText, options, result);
   return result;
-}
-
-std::string ApplyReplacements(std::string_view text, const TReplaceAllResult& result) {
-  std::string out;
-  out.reserve(text.size() + result.replaced.size() * result.replacement.size());
-  std::size_t done = 0;
-  for (const TTextRange& range : result.replaced) {
-    out.append(text.substr(done, static_cast<std::size_t>(range.from) - done));
-    out += result.replacement;
-    done = static_cast<std::size_t>(range.to);
-  }
-  out.append(text.substr(done));
-  return out;
 }

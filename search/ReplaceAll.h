@@ -24,7 +24,8 @@ struct TReplaceAllResult {
   int selStart = 0;
   int selLength = 0;
   // True when the run stopped on an occurrence (now the selection) because
-  // replacing it would not have moved the search on.
+  // replacing it would not have moved the search on: only forwards, where an
+  // empty selection at the search start can be one.
   bool stoppedOnOccurrence = false;
 };
 
@@ -40,6 +41,3 @@ struct TReplaceAllResult {
 TReplaceAllResult ReplaceAllInBuffer(std::string_view text, int selStart, int selLength,
                                      std::string_view findText, std::string_view replaceText,
                                      TFindOptions options);
-
-// `text` with the result's ranges replaced.
-std::string ApplyReplacements(std::string_view text, const TReplaceAllResult& result);

@@ -38,6 +38,7 @@ class EditWindowTest : public ::testing::Test {
   }
 
   platform::TMemo& Memo() { return *FrmEdit->MmoEdit; }
+  TDocument& Doc() { return FrmEdit->Document; }
   std::string LineCountText() { return FrmEdit->PnlLignes->Caption(); }
 };
 

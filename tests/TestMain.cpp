@@ -1,6 +1,7 @@
 // One main for every test executable: Qt on the offscreen platform, then GoogleTest.
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -54,7 +55,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   platform::WatchModals(kModalDeadlineMs, [](QDialog& dialog, const std::string& why) {
-    ADD_FAILURE() << "the dialog \"" << dialog.windowTitle().toStdString() << "\": " << why;
+    // A box says what it is about by its text: an error box names its failure.
+    const auto* box = qobject_cast<QMessageBox*>(&dialog);
+    ADD_FAILURE() << "the dialog \"" << dialog.windowTitle().toStdString() << "\""
+                  << (box ? " (" + box->text().toStdString() + ")" : std::string()) << ": " << why;
   });
   const int status = RUN_ALL_TESTS();
   if (::testing::UnitTest::GetInstance()->skipped_test_count() == 0) return status;

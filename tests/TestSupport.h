@@ -17,16 +17,22 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/dialogs/Modal.h"
@@ -113,6 +119,149 @@ class TDeadline {
   long long outerDue_;
   const char* outerWhat_;
   int outerSeconds_;
+};
+
+// Runs `body` in a forked child and returns the report `body` writes. The
+// child's failures are this test's: each failed EXPECT or ASSERT, ADD_FAILURE
+// (an unanswered box is one) and exception in the child reaches the test's
+// result with its place and whole message, and so does a child that dies,
+// ends before its report, or still runs after `seconds` (it is then killed).
+// The child, which may change its user or limits, ends with `body`.
+inline std::string ReportFromChild(const std::function<void(std::string& report)>& body,
+                                   int seconds = 60) {
+  const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+  const int earlierParts = result.total_part_count();  // the parent's, which the child inherits
+  int channel[2];
+  if (::pipe(channel) != 0) {
+    ADD_FAILURE() << "no pipe to a child";
+    return "";
+  }
+  std::fflush(nullptr);  // nothing buffered is written twice
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(channel[0]);
+    std::string report;
+    try {
+      body(report);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "exception: " << e.what();
+    } catch (...) {
+      ADD_FAILURE() << "unknown exception";
+    }
+    // Frames of a kind letter, a length and the bytes: R the report, F a
+    // failure (file, line and message apart by NULs), E the end.
+    std::string frames;
+    auto frame = [&frames](char kind, const std::string& bytes) {
+      frames += kind + std::to_string(bytes.size()) + ":" + bytes;
+    };
+    frame('R', report);
+    for (int i = earlierParts; i < result.total_part_count(); ++i) {
+      const ::testing::TestPartResult& part = result.GetTestPartResult(i);
+      if (!part.failed()) continue;
+      frame('F', std::string(part.file_name() ? part.file_name() : "") + '\0' +
+                     std::to_string(part.line_number()) + '\0' + part.message());
+    }
+    frame('E', "");
+    const char* at = frames.data();
+    for (size_t left = frames.size(); left > 0;) {
+      const ssize_t n = ::write(channel[1], at, left);
+      if (n <= 0) ::_exit(3);
+      at += n;
+      left -= static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  if (pid < 0) {
+    ::close(channel[0]);
+    ADD_FAILURE() << "fork failed";
+    return "";
+  }
+  std::string frames;
+  const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool late = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      late = true;
+      break;
+    }
+    pollfd readable{channel[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    frames.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(channel[0]);
+  if (late) ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::string report;
+  bool ended = false;
+  for (size_t at = 0; at < frames.size();) {
+    const char kind = frames[at];
+    const size_t colon = frames.find(':', at);
+    if (colon == std::string::npos) break;
+    const size_t length = std::stoul(frames.substr(at + 1, colon - at - 1));
+    if (colon + 1 + length > frames.size()) break;
+    const std::string bytes = frames.substr(colon + 1, length);
+    at = colon + 1 + length;
+    if (kind == 'R') report = bytes;
+    if (kind == 'E') ended = true;
+    if (kind != 'F') continue;
+    const size_t fileEnd = bytes.find('\0');
+    const size_t lineEnd = bytes.find('\0', fileEnd + 1);
+    const std::string file = bytes.substr(0, fileEnd);
+    const int line = std::atoi(bytes.substr(fileEnd + 1, lineEnd - fileEnd - 1).c_str());
+    ADD_FAILURE_AT(file.empty() ? "unknown file" : file.c_str(), line)
+        << "in a forked child: " << bytes.substr(lineEnd + 1);
+  }
+  if (late)
+    ADD_FAILURE() << "the forked child did not finish within " << seconds << " s";
+  else if (WIFSIGNALED(status))
+    ADD_FAILURE() << "the forked child was killed by signal " << WTERMSIG(status);
+  else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !ended)
+    ADD_FAILURE() << "the forked child ended (status " << WEXITSTATUS(status) << ") before its report";
+  return report;
+}
+
+// The random source of a test's random cases: seeded from SCRIVORA_SEED when
+// it is set, to replay a failure, else afresh. While it lives, every failure
+// names the seed and how to replay it.
+class TRandomCases {
+ public:
+  TRandomCases()
+      : seed_(ChooseSeed()), engine_(seed_), trace_(__FILE__, __LINE__, ReplayLine(seed_)) {
+    std::cout << ReplayLine(seed_) << "\n";  // also when the test dies of its deadline
+  }
+  TRandomCases(const TRandomCases&) = delete;
+  TRandomCases& operator=(const TRandomCases&) = delete;
+
+  std::mt19937& Engine() { return engine_; }
+  unsigned Seed() const { return seed_; }
+
+ private:
+  static unsigned ChooseSeed() {
+    const char* given = std::getenv("SCRIVORA_SEED");
+    if (given && *given) return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+    return std::random_device{}();
+  }
+  static std::string ReplayLine(unsigned seed) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "";
+    return "random cases of seed " + std::to_string(seed) + "; to replay them: SCRIVORA_SEED=" +
+           std::to_string(seed) + " " + program_invocation_short_name +
+           (test ? " --gtest_filter=" + name : std::string());
+  }
+
+  unsigned seed_;
+  std::mt19937 engine_;
+  ::testing::ScopedTrace trace_;
 };
 
 // Runs `action` on the modal widget as soon as one is shown, however slow the

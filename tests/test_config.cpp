@@ -102,7 +102,7 @@ TEST_F(EditWindowTest, FontSettingsFollowTheirChoices) {
     EXPECT_EQ(Family(Memo().Font()), c.editor);
     EXPECT_EQ(Memo().Editor()->font().family().toStdString(), c.editor);
     EXPECT_EQ(Family(*PrinterFont), c.printer);
-    EXPECT_FALSE(DocModified);
+    EXPECT_FALSE(Doc().DocModified);
     // A chosen font belongs to its setting alone.
     if (EditorFont.OwnsFont() && PrinterFont.OwnsFont()) {
       EXPECT_NE(EditorFont.Get(), PrinterFont.Get());

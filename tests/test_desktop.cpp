@@ -227,26 +227,12 @@ TEST(FileIcons, PrintDialogOutputFileChooser) {
 // The start folder as an ordinary user sees it, in a child process with its own
 // HOME (and, under root, the identity of "nobody", who cannot write everywhere).
 std::string StartFolderAsUser(const std::string& programDir, const std::string& home) {
-  int out[2];
-  if (pipe(out) != 0) return "pipe failed";
-  pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
+  return ReportFromChild([&](std::string& folder) {
     setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
-    if (geteuid() == 0 && setuid(65534) != 0) _exit(2);
-    const std::string folder = StartFolder(programDir);
-    if (write(out[1], folder.data(), folder.size()) < 0) _exit(3);
-    _exit(0);
-  }
-  close(out[1]);
-  std::string result;
-  char buffer[512];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
+    ASSERT_FALSE(geteuid() == 0 && setuid(65534) != 0) << "cannot become nobody";
+    folder = StartFolder(programDir);
+  });
 }
 
 TEST(StartFolder, ProgramDirWhenWritableElseDocumentsElseHome) {

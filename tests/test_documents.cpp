@@ -12,19 +12,24 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
@@ -80,7 +85,105 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The paths under `folder` that `text` names, in the order it names them: a
+// question about copies is checked for the files it names, whatever its words.
+std::vector<std::string> PathsNamedIn(const std::string& text, const std::string& folder) {
+  std::vector<std::string> paths;
+  auto inName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._-/", c); };
+  for (size_t at = text.find(folder + "/"); at != std::string::npos; at = text.find(folder + "/", at)) {
+    size_t end = at;
+    while (end < text.size() && inName(text[end])) ++end;
+    std::string path = text.substr(at, end - at);
+    while (!path.empty() && path.back() == '.') path.pop_back();  // the sentence's full stop
+    paths.push_back(path);
+    at = end;
+  }
+  return paths;
+}
+
+// A save of `file` in another instance (another process), held at a known
+// point (see held_save.cpp) until Finish() lets it go on.
+class LiveSave {
+ public:
+  LiveSave(const std::string& file, const std::string& text, const char* point) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], STDIN_FILENO);
+      ::dup2(out[1], STDOUT_FILENO);
+      ::execl(SCRIVORA_HELD_SAVE, SCRIVORA_HELD_SAVE, file.c_str(), text.c_str(), point, nullptr);
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    go_ = in[1];
+    from_ = out[0];
+    held_ = Read(1) == "+";
+  }
+  ~LiveSave() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (go_ >= 0) ::close(go_);
+    if (from_ >= 0) ::close(from_);
+  }
+  LiveSave(const LiveSave&) = delete;
+  LiveSave& operator=(const LiveSave&) = delete;
+
+  bool Held() const { return held_; }
+  // Lets the save go on to its end; returns its failure, "" when it saved.
+  std::string Finish() {
+    EXPECT_EQ(::write(go_, "+", 1), 1);
+    const std::string failure = Read(-1);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other instance's status " << status;
+    return failure;
+  }
+
+ private:
+  // Reads `count` bytes, or all there is when -1, within 10 s.
+  std::string Read(int count) {
+    std::string bytes;
+    for (char buffer[512]; count < 0 || static_cast<int>(bytes.size()) < count;) {
+      pollfd readable{from_, POLLIN, 0};
+      if (::poll(&readable, 1, 10000) <= 0) {
+        ADD_FAILURE() << "the other instance said nothing for 10 s";
+        break;
+      }
+      const ssize_t n = ::read(from_, buffer, count < 0 ? sizeof buffer : count - bytes.size());
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+  }
+
+  pid_t pid_ = -1;
+  int go_ = -1, from_ = -1;
+  bool held_ = false;
+};
+
+// The names in `folder` with their contents.
+std::map<std::string, std::string> Entries(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const QString& name : QDir(Q(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+    entries[U(name)] = ReadFile(folder + "/" + U(name));
+  return entries;
+}
+
 enum class Command { New, Open, Save, SaveAs, Close };
+
+// What an opening says of a file none of whose kept copies is alike, after
+// naming them: one copy, several.
+const std::string kOneCopyWhole =
+    " Le fichier est peut-être incomplet : la copie contient le texte entier tel qu'il était avant cet "
+    "enregistrement.";
+const std::string kEachCopyWhole =
+    " Le fichier est peut-être incomplet : chaque copie contient le texte entier tel qu'il était avant "
+    "l'enregistrement qui l'a laissée.";
 
 // One scripted reply, in the order the boxes and dialogs come.
 struct Reply {
@@ -136,6 +239,18 @@ class DocumentTest : public EditWindowTest {
         });
         break;
     }
+  }
+
+  // Types `name` in the next file dialog, shown on the test's folder, then Enter.
+  void TypeIntoTheNextDialog(const QString& name) {
+    WhenModal([this, name](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(dir.path());
+      QLineEdit* edit = TypeName(dialog, name);
+      ASSERT_NE(edit, nullptr);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
   }
 
   // Queues `replies` in order; each Oui or Non answers a message box, whose
@@ -214,10 +329,10 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
     WriteFile(Path("lisezmoi"), "lu");
     chmod(Path("lecture.pas").c_str(), 0444);
     Memo().SetText("texte");
-    DocModified = row.modified;
+    Doc().DocModified = row.modified;
     if (row.named) {
-      DocFileName = Path("doc.pas");
-      FrmEdit->SetCaption(CaptionFor(DocFileName));
+      Doc().DocFileName = Path("doc.pas");
+      FrmEdit->SetCaption(CaptionFor(Doc().DocFileName));
     }
     std::vector<std::string> errors;
     for (const Reply& r : row.replies) Queue(r, &errors);
@@ -233,9 +348,9 @@ TEST_F(DocumentTest, CommandsLeaveTheStateTheirAnswersCallFor) {
     }
     EXPECT_EQ(PendingModalAnswers(), 0);
     EXPECT_EQ(Memo().Text(), row.text);
-    EXPECT_EQ(DocFileName, Path(row.docName));
+    EXPECT_EQ(Doc().DocFileName, Path(row.docName));
     EXPECT_EQ(f.Caption(), CaptionFor(Path(row.docName)));
-    EXPECT_EQ(DocModified, row.modifiedAfter);
+    EXPECT_EQ(Doc().DocModified, row.modifiedAfter);
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
     EXPECT_EQ(!f.Showing(), row.closed);
     bool expectsError = false;
@@ -297,11 +412,11 @@ TEST_F(DocumentTest, FileDialogsAsSetUp) {
   EXPECT_EQ(save.file, "");
 
   // Named: it proposes the document's full path.
-  DocFileName = Path("doc.pas");
+  Doc().DocFileName = Path("doc.pas");
   Seen again;
   PushModalAnswer(record(&again));
   FrmEdit->MnuEnregSous->Action()->trigger();
-  EXPECT_EQ(U(again.file), DocFileName);
+  EXPECT_EQ(U(again.file), Doc().DocFileName);
 }
 
 TEST_F(DocumentTest, RealSaveDialogEndToEnd) {
@@ -316,17 +431,17 @@ TEST_F(DocumentTest, RealSaveDialogEndToEnd) {
     QTest::keyClick(edit, Qt::Key_Return);
   });
   FrmEdit->MnuEnregSous->Action()->trigger();
-  EXPECT_EQ(DocFileName, U(typed) + ".pas");
+  EXPECT_EQ(Doc().DocFileName, U(typed) + ".pas");
   EXPECT_EQ(FrmEdit->Caption(), "Scrivora [projet.pas]");
-  EXPECT_FALSE(DocModified);
-  EXPECT_EQ(ReadFile(DocFileName), "program P;\r\nbegin\r\nend.\r\n");
+  EXPECT_FALSE(Doc().DocModified);
+  EXPECT_EQ(ReadFile(Doc().DocFileName), "program P;\r\nbegin\r\nend.\r\n");
 }
 
 TEST_F(DocumentTest, TooLargeFileKeepsThePreviousText) {
   WriteFile(Path("grand.pas"), std::string(32759, 'a'));
   WriteFile(Path("juste.pas"), std::string(32758, 'b'));
   Memo().SetText("garde");
-  DocModified = false;
+  Doc().DocModified = false;
   std::vector<std::string> errors;
   Queue({Reply::Pick, "grand.pas"}, &errors);
   Queue({Reply::Error, ""}, &errors);
@@ -335,7 +450,7 @@ TEST_F(DocumentTest, TooLargeFileKeepsThePreviousText) {
   EXPECT_EQ(errors[0], "Le texte est supérieur à 32 K.");
   EXPECT_EQ(Memo().Text(), "garde");
   EXPECT_EQ(LineCountText(), "Nb lignes : 1");
-  EXPECT_FALSE(DocModified);
+  EXPECT_FALSE(Doc().DocModified);
 
   Queue({Reply::Pick, "juste.pas"}, &errors);
   FrmEdit->CmdOuvrir->Click();
@@ -389,13 +504,13 @@ TEST_F(DocumentTest, SaveTooLongToOpenAgainAsksFirst) {
     }
     EXPECT_EQ(PendingModalAnswers(), 0);
     EXPECT_EQ(errors, std::vector<std::string>{});
-    const std::string question = "Le texte fait 32\u00A0759 octets : enregistré dans le fichier " +
-                                 Path("doc.pas") +
-                                 ", il ne pourra plus être ouvert, une ouverture acceptant au plus "
-                                 "32\u00A0758 octets. L'enregistrer quand même ?";
+    const std::string question =
+        "Le texte fait 32\u00A0759 octets, or Scrivora n'ouvre que les fichiers d'au plus 32\u00A0758 "
+        "octets : une fois ce texte enregistré, le fichier " +
+        Path("doc.pas") + " ne pourra pas être rouvert. L'enregistrer quand même ?";
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), question), row.asked ? 1 : 0);
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.written ? text : "ancien");
-    EXPECT_EQ(DocModified, !row.written);
+    EXPECT_EQ(Doc().DocModified, !row.written);
     EXPECT_EQ(!FrmEdit->Showing(), row.closed);
     if (row.command == Command::New) {
       EXPECT_EQ(Memo().Text(), text);
@@ -403,8 +518,9 @@ TEST_F(DocumentTest, SaveTooLongToOpenAgainAsksFirst) {
   }
 }
 
-// A NUL ends the text a file loads as: a save over that file would erase what
-// follows it, so it asks first ("&Non" the default); Save As elsewhere does not.
+// A NUL ends the text a file loads as: the opening tells so, once, and a save
+// over that file would erase what follows it, so it asks first in the same words
+// ("&Non" the default); Save As elsewhere does not.
 TEST_F(DocumentTest, SaveOverBytesANulKeptOutOfTheTextAsksFirst) {
   const std::string tail = "Le fichier " + Path("doc.pas") +
                            " contient un octet nul : le texte s'arr\u00EAte avant lui, et l'enregistrer "
@@ -415,29 +531,44 @@ TEST_F(DocumentTest, SaveOverBytesANulKeptOutOfTheTextAsksFirst) {
     std::string file;
     Command command;
     std::vector<Reply> replies;  // after the open
+    std::string told;            // by the opening, "" when nothing
     std::string question;        // "" when none is asked
     std::string docFile;         // doc.pas afterwards
     bool modified;
   } rows[] = {
       {"Non keeps the bytes", std::string("avant\0apres", 11), Command::Save, {{Reply::No}},
-       tail + " et les 5 qui le suivent" + ending, std::string("avant\0apres", 11), true},
+       tail + " et les 5 qui le suivent.", tail + " et les 5 qui le suivent" + ending,
+       std::string("avant\0apres", 11), true},
       {"Oui erases them", std::string("avant\0apres", 11), Command::Save, {{Reply::Yes}},
-       tail + " et les 5 qui le suivent" + ending, "avant", false},
-      {"a NUL as the last byte", std::string("avant\0", 6), Command::Save, {{Reply::Yes}}, tail + ending,
-       "avant", false},
+       tail + " et les 5 qui le suivent.", tail + " et les 5 qui le suivent" + ending, "avant", false},
+      {"a NUL as the last byte", std::string("avant\0", 6), Command::Save, {{Reply::Yes}}, tail + ".",
+       tail + ending, "avant", false},
       {"Save As elsewhere asks nothing", std::string("avant\0apres", 11), Command::SaveAs,
-       {{Reply::Pick, "autre.pas"}}, "", std::string("avant\0apres", 11), false},
-      {"no NUL, no question", "avant", Command::Save, {}, "", "avant", false},
+       {{Reply::Pick, "autre.pas"}}, tail + " et les 5 qui le suivent.", "", std::string("avant\0apres", 11),
+       false},
+      {"no NUL, no question", "avant", Command::Save, {}, "", "", "avant", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TearDown();
     SetUp();
     WriteFile(Path("doc.pas"), row.file);
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, told;
     Queue({Reply::Pick, "doc.pas"}, &errors);
+    if (!row.told.empty()) {
+      PushModalAnswer([&told](QDialog& d) {
+        auto* box = As<QMessageBox>(d);
+        if (!box) return int(QDialog::Rejected);
+        told.push_back(U(box->text()));
+        EXPECT_EQ(box->windowTitle(), "Avertissement");
+        EXPECT_EQ(box->buttons().size(), 1);
+        return int(mrOk);
+      });
+    }
     FrmEdit->CmdOuvrir->Click();
     ASSERT_EQ(Memo().Text(), "avant");
+    EXPECT_EQ(told, row.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.told});
+    EXPECT_FALSE(Doc().DocModified);
     std::vector<std::string> boxes;
     QueueKeepingBoxes(row.replies, boxes, &errors,
                       [](QMessageBox& box) { EXPECT_EQ(box.defaultButton()->text(), "&Non"); });
@@ -449,7 +580,7 @@ TEST_F(DocumentTest, SaveOverBytesANulKeptOutOfTheTextAsksFirst) {
     EXPECT_EQ(errors, std::vector<std::string>{});
     EXPECT_EQ(boxes, row.question.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.question});
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
-    EXPECT_EQ(DocModified, row.modified);
+    EXPECT_EQ(Doc().DocModified, row.modified);
     if (row.command == Command::SaveAs) {
       EXPECT_EQ(ReadFile(Path("autre.pas")), "avant");
     }
@@ -462,24 +593,64 @@ TEST_F(DocumentTest, SaveOverBytesANulKeptOutOfTheTextAsksFirst) {
   }
 }
 
-// A unit of 32088 bytes with LF line breaks loads as 33160 bytes of CR LF: a
-// Save without a change already asks, naming that size, and "&Non" leaves the
-// file as it was.
+// A unit of 32088 bytes with 1072 lone line ends loads as 33160 bytes of CR LF:
+// a Save without a change already asks, and names the line ends as the cause
+// while the text would fit with them as they were; "&Non" leaves the file as it
+// was.
 TEST_F(DocumentTest, UnitThatGrowsPastTheLimitOnItsWayInAsksAtItsFirstSave) {
-  std::string unit = std::string(1000, 'x');
-  for (int line = 0; line < 1072; ++line) unit += std::string(28, 'x') + "\n";
-  ASSERT_EQ(unit.size(), 32088u);
-  WriteFile(Path("unite.pas"), unit);
-  std::vector<std::string> boxes;
-  Queue({Reply::Pick, "unite.pas"}, &boxes);
-  FrmEdit->CmdOuvrir->Click();
-  ASSERT_EQ(Memo().GetTextLen(), 33160);
-  QueueKeepingBoxes({{Reply::No}}, boxes, nullptr);
-  FrmEdit->CmdSauver->Click();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("Le texte fait 33\u00A0160 octets", 0), 0u) << boxes[0];
-  EXPECT_EQ(ReadFile(Path("unite.pas")), unit);
-  EXPECT_FALSE(DocModified);
+  const std::string unitPath = Path("unite.pas");
+  auto grown = [&](const char* ends, const char* size) {
+    return "Le fichier " + unitPath + " fait 32\u00A0088 octets, mais ses fins de ligne " + ends +
+           " seront enregistr\u00E9es en CR LF, un octet de plus chacune : il passera \u00E0 " + size +
+           " octets. Scrivora n'ouvre que les fichiers d'au plus 32\u00A0758 octets : une fois enregistr\u00E9, "
+           "ce fichier ne pourra pas \u00EAtre rouvert. L'enregistrer quand m\u00EAme ?";
+  };
+  auto tooLong = [&](const std::string& path, const char* size) {
+    return std::string("Le texte fait ") + size +
+           " octets, or Scrivora n'ouvre que les fichiers d'au plus 32\u00A0758 octets : une fois ce texte "
+           "enregistr\u00E9, le fichier " +
+           path + " ne pourra pas \u00EAtre rouvert. L'enregistrer quand m\u00EAme ?";
+  };
+  struct Row {
+    const char* name;
+    const char* lineEnds;  // of the lines, in turn
+    int typed;             // bytes added to the text after the load
+    Command command;       // Save As picks autre.pas
+    std::string question;
+  } rows[] = {
+      {"LF", "\n", 0, Command::Save, grown("LF", "33\u00A0160")},
+      {"CR", "\r", 0, Command::Save, grown("CR", "33\u00A0160")},
+      {"LF and CR", "\n\r", 0, Command::Save, grown("LF et CR", "33\u00A0160")},
+      {"typed up to what would fit with LF", "\n", 670, Command::Save, grown("LF", "33\u00A0830")},
+      {"typed one byte more: too long anyway", "\n", 671, Command::Save, tooLong(unitPath, "33\u00A0831")},
+      {"saved as another file", "\n", 0, Command::SaveAs, tooLong(Path("autre.pas"), "33\u00A0160")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    std::string unit = std::string(1000, 'x');
+    const std::string ends = row.lineEnds;
+    for (int line = 0; line < 1072; ++line) unit += std::string(28, 'x') + ends[line % ends.size()];
+    ASSERT_EQ(unit.size(), 32088u);
+    WriteFile(unitPath, unit);
+    ::unlink(Path("autre.pas").c_str());
+    std::vector<std::string> boxes;
+    Queue({Reply::Pick, "unite.pas"}, &boxes);
+    FrmEdit->CmdOuvrir->Click();
+    ASSERT_EQ(Memo().GetTextLen(), 33160);
+    if (row.typed > 0) Memo().SetText(Memo().Text() + std::string(row.typed, 'y'));
+    if (row.command == Command::SaveAs) Queue({Reply::Pick, "autre.pas"}, &boxes);
+    QueueKeepingBoxes({{Reply::No}}, boxes, nullptr);
+    if (row.command == Command::Save)
+      FrmEdit->CmdSauver->Click();
+    else
+      FrmEdit->MnuEnregSous->Action()->trigger();
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{row.question});
+    EXPECT_EQ(ReadFile(unitPath), unit);
+    EXPECT_EQ(Doc().DocModified, row.typed > 0);
+  }
 }
 
 // The real save dialog asks before replacing a file, in French, under its own
@@ -537,7 +708,70 @@ TEST_F(DocumentTest, RealSaveDialogAsksBeforeReplacingAndStaysOpenOnNo) {
   }
   EXPECT_EQ(stayedOpen, (std::vector<bool>{true, true, false}));
   EXPECT_EQ(ReadFile(Path("autre.pas")), "texte");
-  EXPECT_EQ(DocFileName, Path("autre.pas"));
+  EXPECT_EQ(Doc().DocFileName, Path("autre.pas"));
+}
+
+// A file whose name is not UTF-8 (unpacked from an old DOS or Windows archive)
+// shows decoded as Windows-1252: typed so, "été.pas" opens "\xe9t\xe9.pas",
+// the caption shows its name so, and Save and Save As write it by its real
+// bytes, creating no file of the UTF-8 name.
+TEST_F(DocumentTest, NameThatIsNotUtf8OpensAndSavesByItsRealBytes) {
+  const std::string real = Path("\xe9t\xe9.pas");
+  WriteFile(real, "ancien");
+  TypeIntoTheNextDialog("été.pas");
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(Memo().Text(), "ancien");
+  EXPECT_EQ(Doc().DocFileName, real);
+  EXPECT_EQ(FrmEdit->Caption(), "Scrivora [\xC3\xA9t\xC3\xA9.pas]");  // été.pas in UTF-8
+
+  Memo().SetText("nouveau");
+  FrmEdit->CmdSauver->Click();
+  EXPECT_EQ(ReadFile(real), "nouveau");
+  Memo().SetText("encore");
+  TypeIntoTheNextDialog("été");  // the extension comes first; the document's own file asks nothing
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  EXPECT_EQ(PendingModalAnswers(), 0);
+  EXPECT_EQ(ReadFile(real), "encore");
+  EXPECT_EQ(Doc().DocFileName, real);
+  // Qt lists no such name: the folder is read as the system holds it.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(U(dir.path())))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"\xe9t\xe9.pas"});
+  ::unlink(real.c_str());  // nor does it remove it
+}
+
+// A name holding a NUL (pasted) or another control character is refused in
+// the dialog, saying why, and the dialog stays open for another name: nothing
+// is saved under the part before the NUL.
+TEST_F(DocumentTest, NameWithAControlCharacterIsRefusedInTheDialog) {
+  Memo().SetText("texte");
+  std::vector<QString> seen;
+  std::vector<bool> stayedOpen;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir.path());
+    for (const QString& name : {QString("shown") + QChar(0) + "hidden.pas", QString("a\tb.pas")}) {
+      QLineEdit* edit = TypeName(dialog, name);
+      ASSERT_NE(edit, nullptr);
+      WhenModal([&](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(message, nullptr);
+        seen.push_back(message->text());
+        QTest::keyClick(message, Qt::Key_Return);
+      });
+      QTest::keyClick(edit, Qt::Key_Return);
+      stayedOpen.push_back(dialog->isVisible());
+    }
+    dialog->reject();
+  });
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  const QString end = " contient un caractère nul ou de contrôle : aucun fichier ne peut porter ce nom.";
+  EXPECT_EQ(seen, (std::vector<QString>{"Le nom shown?hidden.pas" + end, "Le nom a?b.pas" + end}));
+  EXPECT_EQ(stayedOpen, (std::vector<bool>{true, true}));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+  EXPECT_EQ(Doc().DocFileName, "");
 }
 
 // A name typed with double quotes is one file, quotes and all: Qt alone would
@@ -546,29 +780,18 @@ TEST_F(DocumentTest, NameWithDoubleQuotesIsTakenAsTyped) {
   WriteFile(Path("notes.pas"), "notes");
   WriteFile(Path("quotes.pas"), "quotes");
   WriteFile(Path("un \"quotes\" essai.pas"), "essai");
-  // Typed in the test's folder.
-  auto typeInto = [this](const QString& name) {
-    WhenModal([this, name](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      dialog->setDirectory(dir.path());
-      QLineEdit* edit = TypeName(dialog, name);
-      ASSERT_NE(edit, nullptr);
-      QTest::keyClick(edit, Qt::Key_Return);
-    });
-  };
   const QString draft = "brouillon \"notes\" copie.pas";
   Memo().SetText("brouillon");
-  typeInto(draft);
+  TypeIntoTheNextDialog(draft);
   FrmEdit->MnuEnregSous->Action()->trigger();
-  EXPECT_EQ(DocFileName, U(dir.path() + "/" + draft));
-  EXPECT_EQ(ReadFile(DocFileName), "brouillon");
+  EXPECT_EQ(Doc().DocFileName, U(dir.path() + "/" + draft));
+  EXPECT_EQ(ReadFile(Doc().DocFileName), "brouillon");
   EXPECT_EQ(ReadFile(Path("notes.pas")), "notes");
 
-  typeInto("un \"quotes\" essai.pas");
+  TypeIntoTheNextDialog("un \"quotes\" essai.pas");
   FrmEdit->CmdOuvrir->Click();
   EXPECT_EQ(Memo().Text(), "essai");
-  EXPECT_EQ(DocFileName, Path("un \"quotes\" essai.pas"));
+  EXPECT_EQ(Doc().DocFileName, Path("un \"quotes\" essai.pas"));
 }
 
 // The open dialog's name field holds "*.pas" at first, then the last file
@@ -609,7 +832,7 @@ TEST_F(DocumentTest, OpenDialogNameFieldStartsWithThePatternThenTheLastFile) {
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(filtered, QStringList{"*.dpr"});
   EXPECT_EQ(entered, dir.path() + "/sous");
-  EXPECT_EQ(DocFileName, Path("autre.pas"));
+  EXPECT_EQ(Doc().DocFileName, Path("autre.pas"));
 
   QString folder;
   PushModalAnswer([&](QDialog& d) {
@@ -666,7 +889,7 @@ TEST_F(DocumentTest, SessionEndAsksTheCloseQuery) {
   EXPECT_FALSE(FrmEdit->CloseQuery());
   AnswerBox(mrNo);
   EXPECT_TRUE(FrmEdit->CloseQuery());
-  DocModified = false;
+  Doc().DocModified = false;
   EXPECT_TRUE(FrmEdit->CloseQuery());
 }
 
@@ -724,11 +947,11 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     std::vector<std::string> errors;
     Queue({Reply::Pick, "doc.pas"}, &errors);
     FrmEdit->CmdOuvrir->Click();
-    ASSERT_EQ(DocFileName, doc);
+    ASSERT_EQ(Doc().DocFileName, doc);
     Memo().SetText("texte");
     if (row.savedBefore) FrmEdit->CmdSauver->Click();
     Memo().SetText("texte");
-    DocModified = true;
+    Doc().DocModified = true;
 
     struct stat before {};
     ::stat(doc.c_str(), &before);
@@ -783,11 +1006,13 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     }
     EXPECT_EQ(PendingModalAnswers(), 0);
     EXPECT_EQ(errors, std::vector<std::string>{});
-    const std::string changed =
-        "Le fichier " + doc + " a été modifié par un autre programme. L'enregistrer quand même ?";
+    const std::string changed = "Le fichier " + doc +
+                                " a été modifié par un autre programme. Le remplacer par votre texte, ce qui "
+                                "effacera les modifications de cet autre programme ?";
     const std::string cannotTell = "Le fichier " + doc +
                                    " ne peut être examiné : un autre programme l'a peut-être modifié. "
-                                   "L'enregistrer quand même ?";
+                                   "Le remplacer par votre texte, ce qui effacerait ces éventuelles "
+                                   "modifications ?";
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), changed), row.asked == Asked::Changed ? 1 : 0);
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), cannotTell), row.asked == Asked::CannotTell ? 1 : 0);
     if (row.docFile) {
@@ -795,11 +1020,11 @@ TEST_F(DocumentTest, SaveAsksBeforeWritingOverAnotherProgramsChange) {
     } else {
       EXPECT_TRUE(QFileInfo(Q(doc)).isSymLink());
     }
-    EXPECT_EQ(DocModified, row.modifiedAfter);
+    EXPECT_EQ(Doc().DocModified, row.modifiedAfter);
     EXPECT_EQ(!f.Showing(), row.closed);
     if (row.command == Command::New && row.modifiedAfter) {
       EXPECT_EQ(Memo().Text(), "texte");
-      EXPECT_EQ(DocFileName, doc);
+      EXPECT_EQ(Doc().DocFileName, doc);
     }
     if (row.command != Command::Close) {
       EXPECT_TRUE(Memo().Focused());
@@ -825,6 +1050,8 @@ TEST_F(DocumentTest, SaveAsAsksBeforeReplacingAnotherFile) {
       {"untitled onto another file, Non", false, "autre.pas", {{Reply::No}}, "", "autre", "ancien", true},
       {"named onto another file, Non", true, "autre.pas", {{Reply::No}}, "doc.pas", "autre", "ancien",
        true},
+      {"named onto another file, Oui: this question alone", true, "autre.pas", {{Reply::Yes}}, "autre.pas",
+       "texte", "ancien", false},
       {"named onto its own file: no question", true, "doc.pas", {}, "doc.pas", "autre", "texte", false},
       {"a new name: no question", true, "neuf.pas", {}, "neuf.pas", "autre", "ancien", false},
   };
@@ -863,11 +1090,40 @@ TEST_F(DocumentTest, SaveAsAsksBeforeReplacingAnotherFile) {
       EXPECT_EQ(seen.icon, QMessageBox::Warning);
       EXPECT_EQ(U(seen.text), "Le fichier autre.pas existe déjà.\nVoulez-vous le remplacer ?");
     }
-    EXPECT_EQ(DocFileName, Path(row.docName));
+    EXPECT_EQ(Doc().DocFileName, Path(row.docName));
     EXPECT_EQ(ReadFile(Path("autre.pas")), row.autre);
     EXPECT_EQ(ReadFile(Path("doc.pas")), row.docFile);
-    EXPECT_EQ(DocModified, row.modifiedAfter);
+    EXPECT_EQ(Doc().DocModified, row.modifiedAfter);
   }
+}
+
+// Reopening the file just saved shows the text as it was: the caret, the
+// selection and the scrolled position stay where the user left them, and the
+// document is unmodified.
+TEST_F(DocumentTest, ReopeningTheFileJustSavedKeepsTheCaretAndSelection) {
+  WriteFile(Path("doc.pas"), "ancien");
+  std::vector<std::string> errors;
+  Queue({Reply::Pick, "doc.pas"}, &errors);
+  FrmEdit->CmdOuvrir->Click();
+  std::string text;
+  for (int line = 0; line < 300; ++line) text += "ligne " + std::to_string(line) + "\r\n";
+  Memo().SetText(text);
+  FrmEdit->CmdSauver->Click();
+  Memo().SetSelStart(2000);
+  Memo().SetSelLength(9);
+  QScrollBar* scroll = Memo().Editor()->verticalScrollBar();
+  scroll->setValue(scroll->maximum() / 2);
+  const int scrolled = scroll->value();
+  ASSERT_GT(scrolled, 0);
+
+  Queue({Reply::Pick, "doc.pas"}, &errors);
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(PendingModalAnswers(), 0);
+  EXPECT_EQ(Memo().Text(), text);
+  EXPECT_EQ(Memo().SelStart(), 2000);
+  EXPECT_EQ(Memo().SelLength(), 9);
+  EXPECT_EQ(scroll->value(), scrolled);
+  EXPECT_FALSE(Doc().DocModified);
 }
 
 // A name longer than the file system takes names no file: Save As does not
@@ -881,32 +1137,27 @@ TEST_F(DocumentTest, SaveAsUnderANameTooLongForTheDiskAsksNothingAndFails) {
   FrmEdit->MnuEnregSous->Action()->trigger();
   EXPECT_EQ(PendingModalAnswers(), 0);
   EXPECT_EQ(boxes, std::vector<std::string>{"Ne peut créer le fichier " + Path(name) + "."});
-  EXPECT_EQ(DocFileName, "");
-  EXPECT_TRUE(DocModified);
+  EXPECT_EQ(Doc().DocFileName, "");
+  EXPECT_TRUE(Doc().DocModified);
 }
 
 // A save past the file size limit (ulimit -f) fails as a full disk does: the
 // program, its text and the old file survive, and nothing is left behind.
 TEST_F(DocumentTest, SavePastTheFileSizeLimitReportsAFullDisk) {
   WriteFile(Path("doc.pas"), "ancien");
-  DocFileName = Path("doc.pas");
+  Doc().DocFileName = Path("doc.pas");
   Memo().SetText(std::string(30000, 't'));
   const std::string expected =
       "Ne peut écrire le fichier " + Path("doc.pas") + " : espace disque insuffisant.";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  ReportFromChild([&](std::string&) {
     const rlimit limit{1000, 1000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::vector<std::string> errors;
     Queue({Reply::Error, ""}, &errors);
     FrmEdit->CmdSauver->Click();
-    ::_exit(errors.size() == 1 && errors[0] == expected && DocModified ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                              : "exit status " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_EQ(errors, std::vector<std::string>{expected});
+    EXPECT_TRUE(Doc().DocModified);
+  });
   EXPECT_EQ(ReadFile(Path("doc.pas")), "ancien");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"doc.pas"});
@@ -924,7 +1175,8 @@ TEST_F(DocumentTest, OpenTellsOfTheCopiesAKilledSaveLeft) {
   WriteFile(copy, "ancien");
   const std::string question = "L'ancien contenu de " + doc +
                                ", laissé par un enregistrement interrompu, est conservé dans " + copy +
-                               ". Supprimer cette copie ?";
+                               ". Le fichier est peut-être incomplet : la copie contient le texte entier tel "
+                               "qu'il était avant cet enregistrement. Supprimer cette copie ?";
   std::vector<std::string> boxes;
   auto answer = [&boxes](TModalResult result) {
     PushModalAnswer([&boxes, result](QDialog& d) {
@@ -947,8 +1199,8 @@ TEST_F(DocumentTest, OpenTellsOfTheCopiesAKilledSaveLeft) {
 
   open(mrNo);  // kept
   EXPECT_EQ(boxes, std::vector<std::string>{question});
-  EXPECT_EQ(DocFileName, doc);
-  EXPECT_FALSE(DocModified);
+  EXPECT_EQ(Doc().DocFileName, doc);
+  EXPECT_FALSE(Doc().DocModified);
   EXPECT_TRUE(Memo().Focused());
 
   Memo().SetText("encore plus nouveau");
@@ -982,20 +1234,208 @@ TEST_F(DocumentTest, CopiesAreToldOfBeforeALoadThatFails) {
   EXPECT_EQ(boxes, (std::vector<std::string>{
                        "Les anciens contenus de " + doc +
                            ", laissés par des enregistrements interrompus, sont conservés dans " + doc +
-                           ".scrivora-copie et " + doc + ".scrivora-copie-2. Supprimer ces copies ?",
+                           ".scrivora-copie et " + doc + ".scrivora-copie-2." + kEachCopyWhole +
+                           " Supprimer ces copies ?",
                        "Le texte est supérieur à 32 K."}));
   EXPECT_EQ(ReadFile(doc + ".scrivora-copie-2"), "plus ancien");
 
-  // Past five copies, the others are counted.
-  for (int n = 3; n <= 7; ++n) WriteFile(doc + ".scrivora-copie-" + std::to_string(n), "ancien");
-  boxes.clear();
-  // The copies question and the load's error, in the order they come.
-  QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}, {Reply::Error}}, boxes, &boxes);
+  // Past five copies, the others are counted, grouped by thousands as the
+  // program's other counts are.
+  const std::pair<int, std::string> counts[] = {
+      {6, " et 1 autre copie."}, {7, " et 2 autres copies."}, {1005, " et 1\u00A0000 autres copies."}};
+  int made = 2;
+  for (const auto& [copies, end] : counts) {
+    SCOPED_TRACE(copies);
+    for (; made < copies; ++made) WriteFile(doc + ".scrivora-copie-" + std::to_string(made + 1), "ancien");
+    boxes.clear();
+    // The copies question and the load's error, in the order they come.
+    QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}, {Reply::Error}}, boxes, &boxes);
+    FrmEdit->CmdOuvrir->Click();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(doc + ".scrivora-copie-5" + end + kEachCopyWhole + " Supprimer ces copies ?"),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(boxes[0].find("copie-6"), std::string::npos) << boxes[0];
+  }
+}
+
+// Each copy is compared with the file it was left beside: one alike shows the
+// file whole, that copy a duplicate; with none alike the file may be cut, and
+// each copy holds the whole text as it was before the save that left it.
+TEST_F(DocumentTest, OpenSaysWhetherTheFileIsWholeByItsCopies) {
+  const std::string doc = Path("doc.pas");
+  const std::string copy1 = doc + ".scrivora-copie", copy2 = copy1 + "-2", copy3 = copy1 + "-3";
+  const std::string whole = " le texte entier tel qu'il était avant ";
+  struct Row {
+    const char* name;
+    std::vector<std::string> copies;  // their contents; the file holds "texte"
+    std::string told;                 // between the copies' names and the question
+  } rows[] = {
+      {"one, alike", {"texte"}, " Le fichier lui est identique : il est complet, et la copie n'en est qu'un double."},
+      {"one, alike but for its last byte", {"textf"},
+       " Le fichier est peut-être incomplet : la copie contient" + whole + "cet enregistrement."},
+      {"two, both alike", {"texte", "texte"},
+       " Le fichier est identique à chacune : il est complet, et ces copies n'en sont que des doubles."},
+      {"two, neither alike", {"text", "texte!"}, kEachCopyWhole},
+      {"two, the second alike", {"autre", "texte"},
+       " Le fichier est identique à " + copy2 +
+           " : il est complet, et cette copie n'en est qu'un double ; l'autre contient" + whole +
+           "l'enregistrement qui l'a laissée."},
+      {"three, the first alike", {"texte", "autre", "ancien"},
+       " Le fichier est identique à " + copy1 +
+           " : il est complet, et cette copie n'en est qu'un double ; chacune des autres contient" + whole +
+           "l'enregistrement qui l'a laissée."},
+      {"three, two alike", {"texte", "autre", "texte"},
+       " Le fichier est identique à " + copy1 + " et " + copy3 +
+           " : il est complet, et ces copies n'en sont que des doubles ; l'autre contient" + whole +
+           "l'enregistrement qui l'a laissée."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    for (const std::string& name : {copy1, copy2, copy3}) ::unlink(name.c_str());
+    WriteFile(doc, "texte");
+    std::vector<std::string> names;
+    for (size_t i = 0; i < row.copies.size(); ++i) {
+      names.push_back(i == 0 ? copy1 : copy1 + "-" + std::to_string(i + 1));
+      WriteFile(names.back(), row.copies[i]);
+    }
+    const bool one = names.size() == 1;
+    const std::string listed =
+        one ? names[0] : names.size() == 2 ? names[0] + " et " + names[1] : names[0] + ", " + names[1] + " et " + names[2];
+    const std::string expected =
+        (one ? "L'ancien contenu de " + doc + ", laissé par un enregistrement interrompu, est conservé dans "
+             : "Les anciens contenus de " + doc + ", laissés par des enregistrements interrompus, sont conservés dans ") +
+        listed + "." + row.told + (one ? " Supprimer cette copie ?" : " Supprimer ces copies ?");
+    std::vector<std::string> boxes;
+    QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::No}}, boxes, nullptr,
+                      [](QMessageBox& box) { EXPECT_EQ(box.defaultButton()->text(), "&Non"); });
+    FrmEdit->CmdOuvrir->Click();
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{expected});
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ReadFile(names[i]), row.copies[i]);
+  }
+}
+
+// Only what interrupted saves of the file left is told of as its copies:
+// regular files named after it in the series, ".scrivora-copie", "-2", "-3"...
+// "-10" and on, in that order. Names alike, another file's copies, a folder or
+// a pipe under a copy's name are not, and "&Oui" lets go of the copies alone.
+TEST_F(DocumentTest, OnlyTheFilesCopiesAreToldOfAndLetGo) {
+  enum class Kind { File, Folder, Fifo };
+  const struct Entry {
+    std::string name;
+    Kind kind;
+    bool copy;
+  } entries[] = {
+      {"doc.pas.scrivora-copie", Kind::File, true},
+      {"doc.pas.scrivora-copie-2", Kind::File, true},
+      {"doc.pas.scrivora-copie-10", Kind::File, true},
+      {"doc.pas.scrivora-copie-11", Kind::File, true},
+      {"doc.pas-2", Kind::File, false},
+      {"doc-3", Kind::File, false},
+      {"doc.pas.scrivora-copie-1", Kind::File, false},
+      {"doc.pas.scrivora-copie-02", Kind::File, false},
+      {"doc.pas.scrivora-copie-x", Kind::File, false},
+      {"doc.pas.scrivora-copie-", Kind::File, false},
+      {"autre.pas.scrivora-copie", Kind::File, false},
+      {"doc.pas.scrivora-copie-3", Kind::Folder, false},
+      {"doc.pas.scrivora-copie-4", Kind::Fifo, false},
+  };
+  const std::string doc = Path("doc.pas");
+  WriteFile(doc, "mélangé");
+  WriteFile(Path("autre.pas"), "autre");
+  std::vector<std::string> copies;
+  for (const Entry& e : entries) {
+    switch (e.kind) {
+      case Kind::File: WriteFile(Path(e.name), "ancien"); break;
+      case Kind::Folder: ASSERT_TRUE(QDir(dir.path()).mkdir(Q(e.name))); break;
+      case Kind::Fifo: ASSERT_EQ(::mkfifo(Path(e.name).c_str(), 0644), 0); break;
+    }
+    if (e.copy) copies.push_back(Path(e.name));
+  }
+  std::vector<std::string> boxes;
+  QueueKeepingBoxes({{Reply::Pick, "doc.pas"}, {Reply::Yes}}, boxes, nullptr);
   FrmEdit->CmdOuvrir->Click();
-  ASSERT_EQ(boxes.size(), 2u);
-  const std::string end = doc + ".scrivora-copie-5 et 2 autres copies. Supprimer ces copies ?";
-  EXPECT_NE(boxes[0].find(end), std::string::npos) << boxes[0];
-  EXPECT_EQ(boxes[0].find("copie-6"), std::string::npos) << boxes[0];
+  EXPECT_EQ(PendingModalAnswers(), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  std::vector<std::string> named = PathsNamedIn(boxes[0], U(dir.path()));
+  std::erase(named, doc);
+  EXPECT_EQ(named, copies) << boxes[0];
+  for (const Entry& e : entries) {
+    EXPECT_EQ(QFileInfo::exists(Q(Path(e.name))), !e.copy) << e.name;
+  }
+  EXPECT_EQ(Doc().DocFileName, doc);
+
+  // Nothing left to tell of: the next opening asks nothing.
+  boxes.clear();
+  QueueKeepingBoxes({{Reply::Pick, "doc.pas"}}, boxes, nullptr);
+  FrmEdit->CmdOuvrir->Click();
+  EXPECT_EQ(PendingModalAnswers(), 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+}
+
+// Another instance saves the same file and is held, alive, at a known point:
+// with the copy of the old content beside the file, rewriting it in place, or
+// with its new content complete, about to replace the file. This instance
+// opens the file, lets go of an interrupted save's copy, and saves: the live
+// save's copy is not told of nor let go, its names are not taken, and both
+// saves end whole, the later one's text in the file, nothing left beside it.
+TEST_F(DocumentTest, ASaveLiveInAnotherInstanceIsLeftToFinish) {
+  const struct Row {
+    const char* name;
+    const char* folder;
+    bool hardLinked;  // rewritten in place
+    const char* point;
+  } rows[] = {
+      {"rewriting in place, its copy made", "en-place", true, "overwrite"},
+      {"replacing the file, its new content complete", "remplacement", false, "replace"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(row.folder));
+    const std::string folder = Path(row.folder), doc = folder + "/doc.pas", dead = doc + ".scrivora-copie";
+    WriteFile(doc, "ancien contenu");
+    if (row.hardLinked) {
+      ASSERT_EQ(::link(doc.c_str(), (folder + "/lien.pas").c_str()), 0);
+    }
+    WriteFile(dead, "plus ancien");  // left by a save killed before
+
+    LiveSave other(doc, "l'autre", row.point);  // shorter: what it reserves adds no byte
+    ASSERT_TRUE(other.Held()) << "the other instance's save was not held";
+    std::map<std::string, std::string> others = Entries(folder);  // its names among them
+    for (const char* name : {"doc.pas", "lien.pas", "doc.pas.scrivora-copie"}) others.erase(name);
+
+    std::vector<std::string> boxes;
+    QueueKeepingBoxes({{Reply::Pick, std::string(row.folder) + "/doc.pas"}, {Reply::Yes}}, boxes, nullptr);
+    FrmEdit->CmdOuvrir->Click();
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    std::vector<std::string> named = PathsNamedIn(boxes[0], folder);
+    std::erase(named, doc);
+    EXPECT_EQ(named, std::vector<std::string>{dead}) << boxes[0];
+    EXPECT_FALSE(QFileInfo::exists(Q(dead)));
+    EXPECT_EQ(Memo().Text(), "ancien contenu");
+
+    Memo().SetText("celui-ci");
+    FrmEdit->CmdSauver->Click();
+    EXPECT_EQ(PendingModalAnswers(), 0);
+    EXPECT_FALSE(Doc().DocModified);
+    EXPECT_EQ(ReadFile(doc), "celui-ci");
+    std::map<std::string, std::string> after = Entries(folder);
+    for (const char* name : {"doc.pas", "lien.pas"}) after.erase(name);
+    EXPECT_EQ(after, others) << "the other instance's names changed";
+
+    EXPECT_EQ(other.Finish(), "");
+    EXPECT_EQ(ReadFile(doc), "l'autre");
+    std::map<std::string, std::string> left = Entries(folder);
+    std::map<std::string, std::string> expected{{"doc.pas", "l'autre"}};
+    if (row.hardLinked) expected["lien.pas"] = "l'autre";
+    EXPECT_EQ(left, expected);
+  }
 }
 
 // Copies the user may not remove (another user's in a shared folder, or in a
@@ -1011,23 +1451,31 @@ TEST_F(DocumentTest, CopiesTheUserMayNotRemoveAreOnlyToldOf) {
     std::vector<uid_t> copyOwners;  // of doc.pas.scrivora-copie, then -2...
     std::string box;                // buttons, then the text, "$" for the folder
     std::vector<bool> left;         // each copy there afterwards
+    std::string copyText = "ancien";  // of every copy
+    mode_t copyMode = 0644;
   } rows[] = {
+      // Alike, but that cannot be seen: the file may as well be incomplete.
+      {"shared folder, another user's copy the user may not read", 01777, 0, {0},
+       "&OK|L'ancien contenu de $doc.pas, laissé par un enregistrement interrompu, est conservé dans "
+       "$doc.pas.scrivora-copie." + kOneCopyWhole + " Vous ne pouvez pas la supprimer.",
+       {true}, "mélangé", 0600},
       {"shared folder, another user's copy", 01777, 0, {0},
        "&OK|L'ancien contenu de $doc.pas, laissé par un enregistrement interrompu, est conservé dans "
-       "$doc.pas.scrivora-copie. Vous ne pouvez pas la supprimer.",
+       "$doc.pas.scrivora-copie." + kOneCopyWhole + " Vous ne pouvez pas la supprimer.",
        {true}},
       {"folder the user may not write to", 0755, 0, {kNobody, 0},
        "&OK|Les anciens contenus de $doc.pas, laissés par des enregistrements interrompus, sont conservés "
-       "dans $doc.pas.scrivora-copie et $doc.pas.scrivora-copie-2. Vous ne pouvez pas les supprimer.",
+       "dans $doc.pas.scrivora-copie et $doc.pas.scrivora-copie-2." + kEachCopyWhole +
+           " Vous ne pouvez pas les supprimer.",
        {true, true}},
       {"shared folder, the user's copy and another's", 01777, 0, {kNobody, 0},
        "&Oui &Non|Les anciens contenus de $doc.pas, laissés par des enregistrements interrompus, sont "
-       "conservés dans $doc.pas.scrivora-copie et $doc.pas.scrivora-copie-2. Vous ne pouvez pas supprimer "
-       "$doc.pas.scrivora-copie-2. Supprimer l'autre copie ?",
+       "conservés dans $doc.pas.scrivora-copie et $doc.pas.scrivora-copie-2." + kEachCopyWhole +
+           " Vous ne pouvez pas supprimer $doc.pas.scrivora-copie-2. Supprimer l'autre copie ?",
        {false, true}},
       {"shared folder of the user's own, another user's copy", 01777, kNobody, {0},
        "&Oui &Non|L'ancien contenu de $doc.pas, laissé par un enregistrement interrompu, est conservé dans "
-       "$doc.pas.scrivora-copie. Supprimer cette copie ?",
+       "$doc.pas.scrivora-copie." + kOneCopyWhole + " Supprimer cette copie ?",
        {false}},
   };
   for (const Row& row : rows) {
@@ -1039,27 +1487,24 @@ TEST_F(DocumentTest, CopiesTheUserMayNotRemoveAreOnlyToldOf) {
     std::vector<std::string> copies;
     for (size_t i = 0; i < row.copyOwners.size(); ++i) {
       copies.push_back(folder + "doc.pas.scrivora-copie" + (i ? "-" + std::to_string(i + 1) : ""));
-      WriteFile(copies.back(), "ancien");
+      WriteFile(copies.back(), row.copyText);
       ASSERT_EQ(::chown(copies.back().c_str(), row.copyOwners[i], row.copyOwners[i]), 0);
+      ASSERT_EQ(::chmod(copies.back().c_str(), row.copyMode), 0);
     }
     ASSERT_EQ(::chown(folder.c_str(), row.folderOwner, row.folderOwner), 0);
     ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
 
-    // The child answers "&Oui" where it is asked and writes what it saw.
-    int seen[2];
-    ASSERT_EQ(::pipe(seen), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(seen[0]);
-      std::string report = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? "" : "cannot become nobody";
+    // The child answers "&Oui" where it is asked and reports what it saw.
+    const std::string report = ReportFromChild([&](std::string& report) {
+      ASSERT_TRUE(::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) << "cannot become nobody";
       PushModalAnswer([&](QDialog& d) {
-        auto* dialog = qobject_cast<QFileDialog*>(&d);
+        auto* dialog = As<QFileDialog>(d);
         if (!dialog) return int(QDialog::Rejected);
         dialog->selectFile(Q(folder + "doc.pas"));
         return int(QDialog::Accepted);
       });
       PushModalAnswer([&](QDialog& d) {
-        auto* box = qobject_cast<QMessageBox*>(&d);
+        auto* box = As<QMessageBox>(d);
         if (!box) return int(QDialog::Rejected);
         QStringList buttons;
         for (QAbstractButton* b : box->buttons()) buttons << b->text();
@@ -1067,18 +1512,9 @@ TEST_F(DocumentTest, CopiesTheUserMayNotRemoveAreOnlyToldOf) {
         return int(buttons.size() == 1 ? mrOk : mrYes);
       });
       FrmEdit->CmdOuvrir->Click();
-      if (PendingModalAnswers() != 0) report += " / boxes unanswered";
-      if (DocFileName != folder + "doc.pas") report += " / not opened";
-      ::_exit(::write(seen[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
-    }
-    ::close(seen[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(seen[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-    ::close(seen[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+      EXPECT_EQ(PendingModalAnswers(), 0);
+      EXPECT_EQ(Doc().DocFileName, folder + "doc.pas");
+    });
 
     std::string expected = row.box;
     for (size_t at; (at = expected.find('$')) != std::string::npos;) expected.replace(at, 1, folder);
@@ -1104,7 +1540,7 @@ TEST_F(DocumentTest, TheCopiesTheUserWasToldOfOutliveLaterSaves) {
 
   std::map<std::string, std::string> told;  // copy -> the version it held when told of
   std::set<std::string> letGo;
-  std::mt19937 random(std::random_device{}());
+  TRandomCases random;  // the pauses before the kills
   int tellings = 0;
   for (int round = 0; round < 30 && !HasFailure(); ++round) {
     int ready[2];
@@ -1120,7 +1556,7 @@ TEST_F(DocumentTest, TheCopiesTheUserWasToldOfOutliveLaterSaves) {
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saving process did not start";
     ::close(ready[0]);
-    ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random.Engine()));
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 
@@ -1149,11 +1585,18 @@ TEST_F(DocumentTest, TheCopiesTheUserWasToldOfOutliveLaterSaves) {
         return int(keep ? mrNo : mrYes);
       });
     }
+    // A save cut short may have left NUL bytes in the file, which the opening
+    // tells of and the save then asks before erasing.
+    const bool holdsNul = ReadFile(doc).find('\0') != std::string::npos;
+    if (holdsNul) {
+      PushModalAnswer([](QDialog& d) {
+        EXPECT_NE(BoxText(d).find("octet nul"), std::string::npos);
+        return int(mrOk);
+      });
+    }
     FrmEdit->CmdOuvrir->Click();
     ASSERT_EQ(PendingModalAnswers(), 0);
-    // A save, then the next round reopens. A save cut short may have left NUL
-    // bytes in the file, which the save then asks before erasing.
-    const bool holdsNul = ReadFile(doc).find('\0') != std::string::npos;
+    // A save, then the next round reopens.
     if (holdsNul) {
       PushModalAnswer([](QDialog& d) {
         EXPECT_NE(BoxText(d).find("octet nul"), std::string::npos);
@@ -1198,10 +1641,11 @@ TEST_F(DocumentTest, RealOverwriteQuestionAnswersEnterAndEscapeWithNo) {
     FrmEdit->CmdSauver->Click();
     EXPECT_EQ(caption, "Confirmation");
     EXPECT_EQ(U(text), "Le fichier " + Path("doc.pas") +
-                           " a été modifié par un autre programme. L'enregistrer quand même ?");
+                           " a été modifié par un autre programme. Le remplacer par votre texte, ce qui "
+                           "effacera les modifications de cet autre programme ?");
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"&Non", "&Oui"}));
     EXPECT_EQ(ReadFile(Path("doc.pas")), "autre programme");
-    EXPECT_TRUE(DocModified);
+    EXPECT_TRUE(Doc().DocModified);
   }
 }

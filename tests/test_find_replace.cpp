@@ -69,7 +69,7 @@ TEST_F(EditWindowTest, ReplaceCases) {
     // A replace-all that never ends fails here, not at the runner's time-out.
     const TDeadline deadline(std::string("a replace of case ") + c.name);
     Memo().SetText(c.text);
-    DocModified = false;
+    Doc().DocModified = false;
     Memo().SetSelStart(c.selStart);
     Memo().SetSelLength(c.selLength);
     SeenBox seen;
@@ -78,7 +78,7 @@ TEST_F(EditWindowTest, ReplaceCases) {
     EXPECT_EQ(Memo().Text(), c.textAfter);
     EXPECT_EQ(Memo().SelStart(), c.selStartAfter);
     EXPECT_EQ(Memo().SelLength(), c.selLengthAfter);
-    EXPECT_EQ(DocModified, c.text != c.textAfter);
+    EXPECT_EQ(Doc().DocModified, c.text != c.textAfter);
     if (c.message) {
       EXPECT_EQ(seen.count, 1);
       EXPECT_EQ(seen.text, QString::fromUtf8("La chaine \"") + Q(c.find) + QString::fromUtf8("\" n'éxiste pas."));
@@ -90,11 +90,11 @@ TEST_F(EditWindowTest, ReplaceCases) {
 
 TEST_F(EditWindowTest, ReplaceAllMarksModifiedAndRefreshesTheCount) {
   Memo().SetText("un\r\ndeux\r\nun");
-  DocModified = false;
+  Doc().DocModified = false;
   Memo().SetSelStart(0);
   PressReplace(*FrmEdit->ReplaceDialog, "\r\n", " ", {frDown, frReplaceAll});
   EXPECT_EQ(Memo().Text(), "un deux un");
-  EXPECT_TRUE(DocModified);
+  EXPECT_TRUE(Doc().DocModified);
   EXPECT_EQ(LineCountText(), "Nb lignes : 1");
 }
 
@@ -111,7 +111,7 @@ TEST_F(EditWindowTest, ReplaceAllIsOneUndoStep) {
   Memo().Editor()->undo();
   EXPECT_EQ(Memo().Text(), "un deux un\r\ntrois un");
   EXPECT_EQ(LineCountText(), "Nb lignes : 2");
-  EXPECT_TRUE(DocModified);
+  EXPECT_TRUE(Doc().DocModified);
 }
 
 // One long wrapped line of generated data, as replace-all meets it.

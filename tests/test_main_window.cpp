@@ -20,8 +20,8 @@ TEST_F(EditWindowTest, StartsUntitledEmptyAndUnmodified) {
   EXPECT_EQ(FrmEdit->Caption(), "Scrivora [ ]");
   EXPECT_EQ(LineCountText(), "Nb lignes : 0");
   EXPECT_EQ(Memo().Text(), "");
-  EXPECT_FALSE(DocModified);
-  EXPECT_EQ(DocFileName, "");
+  EXPECT_FALSE(Doc().DocModified);
+  EXPECT_EQ(Doc().DocFileName, "");
   EXPECT_FALSE(FrmEdit->CmdSuivant->Enabled());
   EXPECT_FALSE(FrmEdit->MnuSuivant->Enabled());
   EXPECT_EQ(ProgramDir.back(), '/');
@@ -233,7 +233,7 @@ TEST_F(EditWindowTest, LineCountFollowsEveryChange) {
     Memo().SetText(words);
   }
   EXPECT_EQ(LineCountText(), "Nb lignes : 3");
-  EXPECT_TRUE(DocModified);
+  EXPECT_TRUE(Doc().DocModified);
 }
 
 // A keystroke repaints the status panels only when the count they show changes.
@@ -276,19 +276,19 @@ TEST_F(EditWindowTest, ResizeThatRewrapsKeepsTheLastCount) {
 TEST_F(EditWindowTest, ClipboardCommands) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   Memo().SetText("un\r\ndeux\r\ntrois");
-  DocModified = false;
+  Doc().DocModified = false;
   Memo().SetSelStart(0);
   Memo().SetSelLength(10);  // "un\r\ndeux\r\n"
   Memo().Editor()->clearFocus();
   FrmEdit->CmdCopier->Click();
-  EXPECT_FALSE(DocModified);
+  EXPECT_FALSE(Doc().DocModified);
   EXPECT_EQ(clipboard->text(), "un\ndeux\n");
   EXPECT_TRUE(Memo().Focused());
 
   Memo().Editor()->clearFocus();
   FrmEdit->CmdCouper->Click();
   EXPECT_EQ(Memo().Text(), "trois");
-  EXPECT_TRUE(DocModified);
+  EXPECT_TRUE(Doc().DocModified);
   EXPECT_EQ(LineCountText(), "Nb lignes : 1");
 
   clipboard->setText("a\nb\r\nc\rd");
@@ -351,7 +351,7 @@ TEST_F(EditWindowTest, AboutBoxShowsItsTextAndLeavesEverythingAlone) {
   Memo().SetText("abc");
   Memo().SetSelStart(1);
   Memo().SetSelLength(1);
-  DocModified = false;
+  Doc().DocModified = false;
   SeenBox seen;
   AnswerBox(mrOk, &seen);
   FrmEdit->CmdAbout->Click();
@@ -380,7 +380,7 @@ TEST_F(EditWindowTest, AboutBoxShowsItsTextAndLeavesEverythingAlone) {
   EXPECT_EQ(Memo().Text(), "abc");
   EXPECT_EQ(Memo().SelStart(), 1);
   EXPECT_EQ(Memo().SelLength(), 1);
-  EXPECT_FALSE(DocModified);
+  EXPECT_FALSE(Doc().DocModified);
 }
 
 TEST_F(EditWindowTest, QuitRightAfterStartAsksNothing) {
@@ -434,7 +434,7 @@ TEST_F(EditWindowTest, AFailureInTheCloseQueryKeepsTheWindowOpen) {
   EXPECT_TRUE(FrmEdit->Showing());
   EXPECT_FALSE(platform::Application().Terminated());
   EXPECT_EQ(Memo().Text(), "abc");
-  EXPECT_TRUE(DocModified);
+  EXPECT_TRUE(Doc().DocModified);
 }
 
 // However small the window is made, the toolbar keeps every button and the

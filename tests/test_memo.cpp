@@ -91,19 +91,6 @@ TEST_F(MemoTest, SetTextNormalizesBreaksAndRoundTripsEveryByte) {
   }
 }
 
-TEST_F(MemoTest, GetTextBufCopiesAtMostSizeMinusOne) {
-  memo.SetText("abc\r\nd");
-  struct Row {
-    int size;
-    std::string expected;
-  };
-  for (const Row& row : std::vector<Row>{{1, ""}, {4, "abc"}, {5, "abc\r"}, {7, "abc\r\nd"}, {50, "abc\r\nd"}}) {
-    std::vector<char> buffer(static_cast<std::size_t>(row.size) + 1, 'X');
-    EXPECT_EQ(memo.GetTextBuf(buffer.data(), row.size), static_cast<int>(row.expected.size()));
-    EXPECT_EQ(std::string(buffer.data()), row.expected) << "size " << row.size;
-  }
-}
-
 // --- positions and selection ----------------------------------------------
 
 TEST_F(MemoTest, PositionsCountCrLfAsTwo) {
@@ -215,9 +202,7 @@ TEST_F(MemoTest, WrappedLineCountsEachPieceShownOrNot) {
   const std::vector<std::string> pieces = memo.Lines().All();
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(pieces[0] + pieces[1] + pieces[2], line);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(memo.Lines()[i], pieces[i]);
   EXPECT_EQ(pieces[0].back(), ' ');  // the space at the wrap stays on the line
-  EXPECT_THROW(memo.Lines()[3], platform::EError);
 
   Editor()->show();
   QApplication::processEvents();

@@ -1,6 +1,7 @@
 // The platform layer's own contracts: the strict form loader, message boxes and
 // the one guard that shows failures.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -24,7 +25,9 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/Font.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Registry.h"
 #include "platform/dialogs/FontDialog.h"
+#include "platform/core/FormClasses.h"
 #include "platform/core/FormLoader.h"
 #include "platform/core/GapText.h"
 #include "platform/widgets/Memo.h"
@@ -145,6 +148,8 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
       // Accepted and ignored, yet checked.
       {"ClientWidth = 200", "Width = 'large'", "Test.form:3: Nombre attendu"},
       {"Caption = 'Essai'", "Font.Color = clRouge", "Test.form:2: Couleur inconnue : clRouge"},
+      // The two faces of one command, the button disabled and the menu item not.
+      {"Left = 4", "Enabled = False", "Test.form:16: Item et Btn déclenchent BtnClick mais diffèrent par Enabled"},
   };
   for (const Case& c : cases) {
     std::string text = kGoodForm;
@@ -157,6 +162,34 @@ TEST(FormLoader, RejectsWhatItDoesNotKnowWithFileAndLine) {
     } catch (const EError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
+  }
+}
+
+// A button and a menu item bound to one handler are one command: a call through
+// either face or through the command sets both, as Qt shows them.
+TEST(FormLoader, AButtonAndAMenuItemOfOneHandlerAreEnabledTogether) {
+  QTemporaryDir dir;
+  std::string text = kGoodForm;
+  for (const char* face : {"      Left = 4\n", "      ShortCut = 'Ctrl+E'\n"})
+    text.insert(text.find(face), "      Enabled = False\n");
+  TTestForm form(WriteForm(dir, text));
+  ASSERT_EQ(&form.Btn->Command(), &form.Item->Command());
+  struct Step {
+    const char* name;
+    std::function<void()> call;
+    bool enabled;
+  } steps[] = {
+      {"as described", [] {}, false},
+      {"through the command", [&] { form.Btn->Command().SetEnabled(true); }, true},
+      {"through the menu item", [&] { form.Item->SetEnabled(false); }, false},
+      {"through the button", [&] { form.Btn->SetEnabled(true); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.call();
+    EXPECT_EQ(form.Btn->Button()->isEnabled(), step.enabled);
+    EXPECT_EQ(form.Item->Action()->isEnabled(), step.enabled);
+    EXPECT_EQ(form.Btn->Command().Enabled(), step.enabled);
   }
 }
 
@@ -179,6 +212,65 @@ TEST(FormLoader, NestingStopsOneLevelPastTheLimit) {
   } catch (const EError& e) {
     EXPECT_STREQ(e.what(), "Test.form:66: objets trop imbriqués");
   }
+}
+
+// The vocabulary the form compiler checks descriptions against is what the
+// loader applies: every property and event it gives a class (its own, its
+// font's, its base classes') is taken by a component of that class, with a
+// value of the property's kind.
+TEST(FormLoader, TakesEveryPropertyAndEventTheCompilerAccepts) {
+  auto sample = [](const TPropertyType& type) {
+    TValue v;
+    switch (type.value) {
+      case TValueType::Integer:
+        v.kind = TValue::Kind::Integer;
+        v.number = std::max(type.min, 0);
+        break;
+      case TValueType::Boolean:
+        v.kind = TValue::Kind::Identifier;
+        v.text = "True";
+        break;
+      case TValueType::Identifier:
+      case TValueType::Choice:
+        v.kind = TValue::Kind::Identifier;
+        v.text = type.names.empty() ? "Menu" : std::string(type.names.front());
+        break;
+      case TValueType::Options:
+        v.kind = TValue::Kind::Set;
+        break;
+      case TValueType::Text:
+      case TValueType::TextOrLines:
+        break;
+    }
+    return v;
+  };
+  auto tryAll = [&](TComponent& component, const TClassVocabulary& vocabulary) {
+    for (const TClassVocabulary* c = &vocabulary; c; c = c->base) {
+      std::vector<TPropertyEntry> properties(c->properties.begin(), c->properties.end());
+      if (c->font) properties.insert(properties.end(), c->font->properties.begin(), c->font->properties.end());
+      for (const TPropertyEntry& p : properties) {
+        SCOPED_TRACE(std::string(vocabulary.name) + "." + std::string(p.name));
+        try {
+          component.SetProperty(std::string(p.name), sample(*p.type));
+        } catch (const EError& e) {
+          // A value of its kind that the property itself refuses is fine here.
+          EXPECT_EQ(std::string(e.what()).find("inconnue : " + std::string(p.name)), std::string::npos) << e.what();
+        }
+      }
+      for (const TEventEntry& e : c->events) {
+        if (e.shape != THandlerShape::Notify) continue;  // the form binds its close events itself
+        SCOPED_TRACE(std::string(vocabulary.name) + "." + std::string(e.name));
+        EXPECT_NO_THROW(component.BindEvent(std::string(e.name), [](TComponent*) {}));
+      }
+    }
+  };
+  QTemporaryDir dir;
+  TTestForm form(WriteForm(dir, kGoodForm));
+  for (const TFormClass& c : kFormClasses) {
+    std::unique_ptr<TComponent> component = CreateComponent(std::string(c.name), &form);
+    tryAll(*component, *c.vocabulary);
+  }
+  tryAll(form, kTFormVocabulary);
 }
 
 // Forms, memos and font dialogs read a font's settings alike: one vocabulary of

@@ -15,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
@@ -42,6 +43,7 @@
 #include "platform/forms/Application.h"
 #include "platform/core/Error.h"
 #include "platform/widgets/Font.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Modal.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/printer/Printer.h"
@@ -360,29 +362,26 @@ TEST_F(PrintPdf, WhatWaitsForTheJobRunsAfterIt) {
   EXPECT_EQ(ran, 2);
 }
 
-// A file that cannot be opened stops the job at its start; one that cannot be
-// written (a full disk) is reported, never taken for printed, whether its writes
-// fail during the job or only when it ends.
+// An output that may not be written stops the job at its start, naming the
+// file and the cause; a FIFO or a device is refused without being opened, so
+// that no print ever waits for a reader. Then the printer is ready again.
 TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
-  struct TCase {
-    std::string path;
-    int lines;
-    std::string message;
-  };
   const std::string missing = Path("missing/folder/x.pdf").toStdString();
-  const std::string kFullDevice = "Ne peut écrire le fichier /dev/full : espace disque insuffisant";
+  const std::string fifo = Path("tube.pdf").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const std::string notAFile = " : ce n'est pas un fichier ordinaire";
   int withoutDevice = 0;
-  for (const TCase& c : {TCase{missing, 1, "Imprimante sélectionnée incorrecte"},
-                         TCase{"/dev/full", 1, kFullDevice},
-                         TCase{"/dev/full", 3000, kFullDevice}}) {
-    SCOPED_TRACE(testing::Message() << c.path << ", " << c.lines << " lines");
-    if (c.path == "/dev/full" && !QFile::exists("/dev/full")) {  // not a Linux device tree
+  for (const auto& [path, message] : {std::pair{missing, "Ne peut créer le fichier " + missing + " : dossier introuvable"},
+                                      std::pair{fifo, "Ne peut créer le fichier " + fifo + notAFile},
+                                      std::pair{std::string("/dev/full"), "Ne peut créer le fichier /dev/full" + notAFile}}) {
+    SCOPED_TRACE(path);
+    if (path == "/dev/full" && !QFile::exists("/dev/full")) {  // not a Linux device tree
       ++withoutDevice;
       continue;
     }
-    Printer().SetOutputFileName(c.path);
-    const std::vector<std::string> lines(c.lines, "Ligne");
-    EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, lines, 2, true); }), c.message);
+    Printer().SetOutputFileName(path);
+    TDeadline deadline("a print to " + path);
+    EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, {"Ligne"}, 2, true); }), message);
     EXPECT_FALSE(Printer().Printing());
   }
 
@@ -523,7 +522,8 @@ TEST_F(PrintPdf, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
       EXPECT_EQ(message, "");
       EXPECT_EQ(ReadPdf(ours).PageText(1), "Nouveau");
     } else {
-      EXPECT_EQ(message, "Imprimante sélectionnée incorrecte");
+      EXPECT_EQ(message, "Ne peut créer le fichier " + link.toStdString() +
+                             " : lien symbolique d'un autre utilisateur dans un dossier partagé");
       QFile kept(ours);
       EXPECT_EQ(kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray(), QByteArray("precious"));
     }
@@ -532,8 +532,9 @@ TEST_F(PrintPdf, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
 }
 
 // A listing over an old file keeps its group, so that it shows to whom the old
-// one showed; one printed by a user not of that group gets no group rights. The
-// second prints in a child that is nobody.
+// one showed: replaced by one of the same group, or, by a user not of that
+// group, rewritten in place as a save would. The second prints in a child that
+// is nobody.
 TEST_F(PrintPdf, AListingOverAFileKeepsItsReaders) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
   constexpr uid_t kNobody = 65534;
@@ -545,7 +546,7 @@ TEST_F(PrintPdf, AListingOverAFileKeepsItsReaders) {
     mode_t mode;
   };
   for (const TRow& row : {TRow{"the printer's group", false, kShared, 0640},
-                          TRow{"a group the printer is not of", true, 0, 0600}}) {
+                          TRow{"a group the printer is not of", true, 0, 0640}}) {
     SCOPED_TRACE(row.name);
     QTemporaryDir folder;
     const QByteArray pdf = QFile::encodeName(folder.filePath("listing.pdf"));
@@ -558,20 +559,93 @@ TEST_F(PrintPdf, AListingOverAFileKeepsItsReaders) {
     ASSERT_EQ(::chown(pdf.constData(), owner, row.asNobody ? 0 : kShared), 0);
     ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), owner, owner), 0);
     Printer().SetOutputFileName(pdf.toStdString());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (row.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
-      ::_exit(MessageOf([&] { PrintListing(Printer(), font_, {"Nouveau"}, 1, true); }).empty() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    ReportFromChild([&](std::string&) {
+      ASSERT_FALSE(row.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) << "cannot become nobody";
+      EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, {"Nouveau"}, 1, true); }), "");
+    });
     EXPECT_EQ(ReadPdf(QFile::decodeName(pdf)).PageText(1), "Nouveau");
     struct stat listing {};
     ASSERT_EQ(::stat(pdf.constData(), &listing), 0);
     EXPECT_EQ(listing.st_uid, owner);
-    EXPECT_EQ(listing.st_gid, row.asNobody ? kNobody : kShared);
+    EXPECT_EQ(listing.st_gid, row.asNobody ? 0 : kShared);
     EXPECT_EQ(listing.st_mode & 07777, row.mode);
+  }
+}
+
+// A listing over a file that must be rewritten in place (hard-linked, or
+// another user's file in a folder open to all, printed by nobody in a child)
+// never empties nor removes it when it fails: space runs out (a file size
+// limit, SIGXFSZ ignored) while the listing is written aside, or while the
+// file's old content is copied before it is touched. One that succeeds keeps
+// the file itself, its owner and its other names.
+TEST_F(PrintPdf, AListingOverAFileWrittenInPlaceNeverEmptiesNorRemovesIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may act as another user";
+  const QByteArray old = "%PDF-1.4 an older listing " + QByteArray(40000, 'o');
+  struct TRow {
+    const char* name;
+    bool asNobody;  // else hard-linked
+    int lines;
+    rlim_t limit;
+    bool prints;
+  };
+  const std::string kFull = " : espace disque insuffisant";
+  for (const TRow& row : {TRow{"hard-linked, the listing too long", false, 3000, 16 * 1024, false},
+                          TRow{"hard-linked, the old content too long to copy", false, 1, 30000, false},
+                          TRow{"another user's, the listing too long", true, 3000, 16 * 1024, false},
+                          TRow{"another user's, the old content too long to copy", true, 1, 30000, false},
+                          TRow{"another user's, printed", true, 1, RLIM_INFINITY, true}}) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir folder;
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+    const QByteArray pdf = QFile::encodeName(folder.filePath("o.pdf"));
+    const QByteArray other = QFile::encodeName(folder.filePath("autre.pdf"));
+    {
+      QFile file(QFile::decodeName(pdf));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(old);
+    }
+    ASSERT_EQ(::chmod(pdf.constData(), 0666), 0);
+    if (!row.asNobody) {
+      ASSERT_EQ(::link(pdf.constData(), other.constData()), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(pdf.constData(), &before), 0);
+    Printer().SetOutputFileName(pdf.toStdString());
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (row.asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{row.limit, row.limit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const std::string message =
+          MessageOf([&] { PrintListing(Printer(), font_, std::vector<std::string>(row.lines, "Ligne"), 1, true); });
+      ::_exit(::write(report[1], message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(message, row.prints ? "" : "Ne peut écrire le fichier " + pdf.toStdString() + kFull);
+    struct stat after {};
+    ASSERT_EQ(::stat(pdf.constData(), &after), 0) << "the file is gone";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 0u);
+    QStringList expected{"o.pdf"};
+    if (!row.asNobody) expected.prepend("autre.pdf");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+    QFile file(QFile::decodeName(pdf));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    if (row.prints) {
+      EXPECT_EQ(ReadPdf(QFile::decodeName(pdf)).PageText(1), "Ligne");
+    } else {
+      EXPECT_EQ(file.readAll(), old);
+    }
   }
 }
 
@@ -618,6 +692,35 @@ TEST_F(PrintPdf, PrintDialogOffersTheWholeTextAndRemembersCopies) {
   }
   EXPECT_EQ(dialog.Copies(), 3);
   EXPECT_EQ(Printer().OutputFileName(), chosen);
+}
+
+// The print dialog's check of its output file never waits either: a FIFO (a
+// neighbour's mkfifo in /tmp) or a device is refused there, naming the file
+// and the cause, and the dialog stays open for another file.
+TEST_F(PrintPdf, PrintDialogRefusesAnOutputThatIsNoRegularFile) {
+  const std::string fifo = Path("liste.pdf").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  platform::TPrintDialog dialog(nullptr);
+  std::vector<std::string> boxes;
+  bool stayedOpen = false;
+  TDeadline deadline("the print dialog's check of a FIFO");
+  TDialogDriver driver([&](QDialog& d) {
+    auto* printers = d.findChild<QComboBox*>("printers");
+    printers->setCurrentIndex(printers->count() - 1);
+    d.findChild<QLineEdit*>("filename")->setText(QString::fromStdString(fifo));
+    platform::PushModalAnswer([&](QDialog& box) {  // the box that the button raises
+      auto* message = qobject_cast<QMessageBox*>(&box);
+      boxes.push_back(message ? message->text().toStdString() : "not a message box");
+      return 1;  // OK
+    });
+    auto* buttons = d.findChild<QDialogButtonBox*>();
+    for (QAbstractButton* b : buttons->buttons())
+      if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) b->click();
+    stayedOpen = d.isVisible();
+  }, false);
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Ne peut créer le fichier " + fifo + " : ce n'est pas un fichier ordinaire."});
 }
 
 // The "Propriétés" window that Qt builds for the chosen printer speaks French

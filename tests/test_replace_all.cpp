@@ -134,6 +134,9 @@ TEST(ReplaceAll, SameAsOneByOne) {
       // text that the previous replacement inserted.
       {"cat cat ", 8, 0, "cat ", "-", kBackWord},
       {"cat cat ", 8, 0, "cat ", "X", kBackWord},
+      // Nothing inserted: the character after it is the one that followed the
+      // occurrence, not the one at the caret before it.
+      {"b.b. a", 5, 0, "b.", "", kBackWord},
       {" cat concat cat.", 0, 0, "cat", "chien", kFwdWord},
       {"cat cat", 0, 0, "cat", "c", kFwdWord},
       {"cat cat", 7, 0, "cat", "c", kBackWord},

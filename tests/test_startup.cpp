@@ -137,7 +137,7 @@ TEST_F(EditWindowTest, StopSignalAsksBeforeUnsavedTextGoesAndAsksOnce) {
   EXPECT_TRUE(FrmEdit->Showing());
   EXPECT_FALSE(Application().Terminated());
   EXPECT_EQ(Memo().Text(), "abc");
-  EXPECT_TRUE(DocModified);
+  EXPECT_TRUE(Doc().DocModified);
 
   AnswerBox(mrNo);
   std::raise(SIGTERM);

@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,6 +33,7 @@
 #include "platform/core/Error.h"
 #include "platform/widgets/Memo.h"
 #include "textfile/FileAccess.h"
+#include "textfile/FileCompare.h"
 #include "textfile/TextConvert.h"
 #include "textfile/TextFile.h"
 
@@ -263,34 +265,15 @@ struct ChildSetting {
 // Runs `action` in a forked child under `setting`; returns its failure message
 // ("" when it succeeded). The limits never reach the test process itself.
 std::string FailureInChild(const ChildSetting& setting, const std::function<void()>& action) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "pipe failed";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    std::string result;
-    if (setting.asNobody && (::setgroups(setting.groups.size(), setting.groups.data()) != 0 ||
-                             ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      result = "cannot become nobody";
-    } else {
-      ::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{setting.fileSizeLimit, setting.fileSizeLimit};
-      if (setting.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
-      result = FailureOf(action);
-    }
-    const ssize_t written = ::write(pipeFds[1], result.data(), result.size());
-    ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-  }
-  ::close(pipeFds[1]);
-  std::string result;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.append(buffer, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-  return result;
+  return ReportFromChild([&](std::string& failure) {
+    ASSERT_FALSE(setting.asNobody && (::setgroups(setting.groups.size(), setting.groups.data()) != 0 ||
+                                      ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        << "cannot become nobody";
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{setting.fileSizeLimit, setting.fileSizeLimit};
+    if (setting.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+    failure = FailureOf(action);
+  });
 }
 
 // Fails the test instead of hanging when a file operation blocks.
@@ -302,29 +285,83 @@ class BlockingGuard {
 
 // ---------------------------------------------------------------------------
 
+// The line ends a load lengthens are counted as it lengthens them: the text is
+// as long as the bytes before the NUL and one more for each.
 TEST(LoadConversion, BreaksBecomeCrLfAndNulEndsTheText) {
   struct Row {
     const char* name;
     std::string file;
     std::string text;
+    TLoneLineEnds lone;
   } rows[] = {
-      {"empty file", "", ""},
-      {"lone LF", "a\nb", "a\r\nb"},
-      {"lone CR", "a\rb", "a\r\nb"},
-      {"CR CR LF is two breaks", "a\r\r\nb", "a\r\n\r\nb"},
-      {"LF CR is two breaks", "a\n\rb", "a\r\n\r\nb"},
-      {"CR LF kept", "a\r\nb\r\n", "a\r\nb\r\n"},
-      {"breaks at both ends", "\n\rx\r", "\r\n\r\nx\r\n"},
-      {"only breaks", "\r\n\n\r\r\n", "\r\n\r\n\r\n\r\n"},
-      {"NUL ends the text", "ab\0cd\r\n"s, "ab"},
-      {"NUL first", "\0abc"s, ""},
-      {"NUL between CR and LF", "a\r\0\nb"s, "a\r\n"},
-      {"byte 26 kept, also last", "\x1a" "a\r\nfin\x1a", "\x1a" "a\r\nfin\x1a"},
-      {"tab and high bytes kept", "\t\x80\x81\xa0\xff", "\t\x80\x81\xa0\xff"},
+      {"empty file", "", "", {0, 0}},
+      {"lone LF", "a\nb", "a\r\nb", {1, 0}},
+      {"lone CR", "a\rb", "a\r\nb", {0, 1}},
+      {"CR CR LF is two breaks", "a\r\r\nb", "a\r\n\r\nb", {0, 1}},
+      {"LF CR is two breaks", "a\n\rb", "a\r\n\r\nb", {1, 1}},
+      {"CR LF kept", "a\r\nb\r\n", "a\r\nb\r\n", {0, 0}},
+      {"breaks at both ends", "\n\rx\r", "\r\n\r\nx\r\n", {1, 2}},
+      {"only breaks", "\r\n\n\r\r\n", "\r\n\r\n\r\n\r\n", {1, 1}},
+      {"NUL ends the text", "ab\0cd\r\n"s, "ab", {0, 0}},
+      {"lone breaks after a NUL", "ab\n\0\n\r"s, "ab\r\n", {1, 0}},
+      {"NUL first", "\0abc"s, "", {0, 0}},
+      {"NUL between CR and LF", "a\r\0\nb"s, "a\r\n", {0, 1}},
+      {"byte 26 kept, also last", "\x1a" "a\r\nfin\x1a", "\x1a" "a\r\nfin\x1a", {0, 0}},
+      {"tab and high bytes kept", "\t\x80\x81\xa0\xff", "\t\x80\x81\xa0\xff", {0, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(ConvertLoadedBytes(row.file), row.text);
+    const std::string text = ConvertLoadedBytes(row.file);
+    EXPECT_EQ(text, row.text);
+    const TLoneLineEnds lone = LoneLineEnds(row.file);
+    EXPECT_EQ(lone.lf, row.lone.lf);
+    EXPECT_EQ(lone.cr, row.lone.cr);
+    EXPECT_EQ(static_cast<long long>(text.size()),
+              static_cast<long long>(row.file.substr(0, row.file.find('\0')).size()) + lone.Count());
+  }
+}
+
+// A file and a copy beside it compare byte for byte, past the pieces they are
+// read in; what cannot be read as a regular file, or only through a link, is
+// no answer, and nothing waits.
+TEST(FileCompare, CopyComparesByteForByte) {
+  const std::string large(100'000, 'g');  // a piece of 64 KiB and a tail
+  struct Row {
+    const char* name;
+    std::function<void(const TempDir&)> prepare;  // writes "fichier" and "copie"
+    TSameBytes expected;
+  } rows[] = {
+      {"equal", [](const TempDir& d) { WriteRaw(d / "fichier", "texte"); WriteRaw(d / "copie", "texte"); },
+       TSameBytes::kSame},
+      {"both empty", [](const TempDir& d) { WriteRaw(d / "fichier", ""); WriteRaw(d / "copie", ""); },
+       TSameBytes::kSame},
+      {"equal past a piece", [&](const TempDir& d) { WriteRaw(d / "fichier", large); WriteRaw(d / "copie", large); },
+       TSameBytes::kSame},
+      {"alike but for the last byte of the tail",
+       [&](const TempDir& d) { WriteRaw(d / "fichier", large); WriteRaw(d / "copie", large.substr(1) + "h"); },
+       TSameBytes::kDifferent},
+      {"one byte longer", [](const TempDir& d) { WriteRaw(d / "fichier", "texte"); WriteRaw(d / "copie", "textes"); },
+       TSameBytes::kDifferent},
+      {"file missing", [](const TempDir& d) { WriteRaw(d / "copie", "texte"); }, TSameBytes::kCannotTell},
+      {"copy a link to the file",
+       [](const TempDir& d) {
+         WriteRaw(d / "fichier", "texte");
+         fs::create_symlink(d / "fichier", d / "copie");
+       },
+       TSameBytes::kCannotTell},
+      {"copy a FIFO without writer",
+       [](const TempDir& d) {
+         WriteRaw(d / "fichier", "texte");
+         ::mkfifo((d / "copie").c_str(), 0666);
+       },
+       TSameBytes::kCannotTell},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    row.prepare(dir);
+    BlockingGuard guard;
+    EXPECT_EQ(CompareWithCopy(dir / "fichier", dir / "copie"), row.expected);
   }
 }
 
@@ -418,6 +455,21 @@ TEST(FileFailures, SaveThatCannotCreateTouchesNothing) {
     BlockingGuard guard;
     EXPECT_EQ(FailureOf([&] { WriteTextFileBytes(path, "new text\r\n"); }), row.messagePrefix + path);
     EXPECT_EQ(Snapshot(dir.Path()), before);
+  }
+}
+
+// A name holding a NUL (pasted: the rest would be cut off) or another control
+// character names no file the program writes or opens: refused, saying why.
+TEST(FileFailures, NameWithAControlCharacterIsRefused) {
+  TempDir dir;
+  for (const char c : {'\0', '\t', '\n', '\x1b', '\x7f'}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    const std::string path = dir / ("shown" + std::string(1, c) + "hidden.pas");
+    EXPECT_EQ(FailureOf([&] { WriteTextFileBytes(path, "text\r\n"); }),
+              kCannotCreate + dir / "shown?hidden.pas" +
+                  " : un nom de fichier ne peut contenir de caractère nul ni de contrôle");
+    EXPECT_EQ(FailureOf([&] { ReadTextFileBytes(path); }).substr(0, kCannotOpen.size()), kCannotOpen);
+    EXPECT_EQ(Snapshot(dir.Path()).size(), 0u);
   }
 }
 
@@ -519,33 +571,83 @@ TEST(AtomicSave, HardLinkedFileStaysJoined) {
   EXPECT_EQ(Snapshot(dir.Path()).size(), 2u);
 }
 
-// A replacement's data is on the disk before it takes the file's name, on
-// every road a replacement takes.
-TEST(AtomicSave, NewContentIsSyncedBeforeItReplacesTheFile) {
+// A save's text is on the disk when the save returns, and a replacement's
+// before it takes the file's name, on every road a save takes: after a power
+// cut the file holds the old text or the new one, never an empty file.
+TEST(AtomicSave, TheTextIsOnTheDiskWhenTheSaveEnds) {
+  enum class Kind { Replaced, ThroughLink, New, InPlace };
   struct Row {
     const char* name;
     bool unnamedTemporary;
-    bool throughLink;
+    Kind kind;
   } rows[] = {
-      {"unnamed temporary file", true, false},
-      {"named temporary file", false, false},
-      {"through a symlink", true, true},
+      {"unnamed temporary file", true, Kind::Replaced},
+      {"named temporary file", false, Kind::Replaced},
+      {"through a symlink", true, Kind::ThroughLink},
+      {"a new file", true, Kind::New},
+      {"hard-linked file, rewritten in place", true, Kind::InPlace},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    WriteRaw(dir / "unit1.pas", "old content\r\n");
-    if (row.throughLink) ::symlink("unit1.pas", (dir / "lien.pas").c_str());
+    if (row.kind != Kind::New) WriteRaw(dir / "unit1.pas", "old content\r\n");
+    if (row.kind == Kind::ThroughLink) ::symlink("unit1.pas", (dir / "lien.pas").c_str());
+    if (row.kind == Kind::InPlace) ::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str());
     gNoUnnamedTemporary = !row.unnamedTemporary;
     gSync = SyncWatch();
     gSync.active = true;
-    WriteTextFileBytes(dir / (row.throughLink ? "lien.pas" : "unit1.pas"), "new content\r\n");
+    WriteTextFileBytes(dir / (row.kind == Kind::ThroughLink ? "lien.pas" : "unit1.pas"), "new content\r\n");
     const SyncWatch seen = gSync;
     gSync = SyncWatch();
     gNoUnnamedTemporary = false;
     EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new content\r\n");
-    EXPECT_EQ(seen.replacements, 1) << "the file was not replaced by a rename";
+    const struct stat file = StatOf(dir / "unit1.pas");
+    EXPECT_EQ(seen.synced.count({file.st_dev, file.st_ino}), 1u) << "the file's data was not synced";
+    const bool replaced = row.kind == Kind::Replaced || row.kind == Kind::ThroughLink;
+    EXPECT_EQ(seen.replacements, replaced ? 1 : 0);
     EXPECT_EQ(seen.unsynced, std::vector<std::string>{}) << "renamed before its data was synced";
+  }
+}
+
+// A new file takes the permissions the user's umask leaves, as the files of
+// other programs do: a unit the group may read stays readable to the group.
+TEST(AtomicSave, NewFileTakesThePermissionsTheUmaskLeaves) {
+  for (const mode_t mask : {022, 002, 077}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    const mode_t before = ::umask(mask);
+    const std::string failure = FailureOf([&] { WriteTextFileBytes(dir / "neuf.pas", "new\r\n"); });
+    ::umask(before);
+    EXPECT_EQ(failure, "");
+    const mode_t mode = StatOf(dir / "neuf.pas").st_mode & 07777;
+    EXPECT_EQ(mode, 0666 & ~mask) << std::oct << "0" << mode << " under the umask 0" << mask;
+  }
+}
+
+// The names a save puts beside the file fit in the 255 bytes a name may take:
+// over a file whose own name is up to that long, it saves all the same,
+// replacing the file or rewriting it in place, and leaves nothing beside it.
+TEST(AtomicSave, SavesOverFilesWithNamesUpToTheLongest) {
+  struct Row {
+    const char* name;
+    size_t length;  // of the file's name, in bytes
+    bool hardLinked;
+  } rows[] = {
+      {"replaced, 237 bytes", 237, false},
+      {"replaced, 238 bytes", 238, false},
+      {"replaced, 255 bytes", 255, false},
+      {"in place, 241 bytes", 241, true},
+      {"in place, 255 bytes", 255, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string path = dir / (std::string(row.length - 4, 'n') + ".pas");
+    WriteRaw(path, "old content\r\n");
+    if (row.hardLinked) ::link(path.c_str(), (dir / "autre.pas").c_str());
+    EXPECT_EQ(FailureOf([&] { WriteTextFileBytes(path, "new\r\n"); }), "");
+    EXPECT_EQ(ReadRaw(path), "new\r\n");
+    EXPECT_EQ(Snapshot(dir.Path()).size(), row.hardLinked ? 2u : 1u);
   }
 }
 
@@ -572,8 +674,15 @@ TEST(AtomicSave, FileIsWrittenInPlaceWhereAReplacementIsRefusedOrLosesTheOwner) 
     }
     WriteRaw(dir / "unit1.pas", "old content\r\n", 0666);
     const ino_t inode = StatOf(dir / "unit1.pas").st_ino;
-    EXPECT_EQ(FailureInChild({.asNobody = true}, [&] { WriteTextFileBytes(dir / "unit1.pas", "new\r\n"); }),
+    TempDir state;  // nobody's own folders, where a copy goes when the folder takes none
+    ASSERT_EQ(::chown(state.Path().c_str(), 65534, 65534), 0);
+    EXPECT_EQ(FailureInChild({.asNobody = true}, [&] {
+                ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+                WriteTextFileBytes(dir / "unit1.pas", "new\r\n");
+              }),
               "");
+    EXPECT_EQ(Snapshot(state.Path()).size(), row.folderMode == 0755 && !row.folderOfNobody ? 1u : 0u)
+        << "a copy outlived the save";  // its folder of copies alone, empty
     EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
     const struct stat st = StatOf(dir / "unit1.pas");
     EXPECT_EQ(st.st_ino, inode);
@@ -587,34 +696,44 @@ TEST(AtomicSave, FileIsWrittenInPlaceWhereAReplacementIsRefusedOrLosesTheOwner) 
 // anyone, on any file system, without filling a real disk.
 TEST(AtomicSave, WriteThatCannotCompleteKeepsTheOldFile) {
   const std::string oldText = "old content\r\n";
-  const std::string newText(5000, 'n');
-  const FailureRow rows[] = {
+  static const std::string newText(5000, 'n');
+  struct Row {
+    const char* name;
+    std::function<std::string(const TempDir&)> prepare;
+    std::string text = newText;
+  } rows[] = {
       {"regular file",
-       [&](const TempDir& d) { WriteRaw(d / "unit1.pas", oldText, 0640); return d / "unit1.pas"; },
-       kCannotWrite},
+       [&](const TempDir& d) { WriteRaw(d / "unit1.pas", oldText, 0640); return d / "unit1.pas"; }},
       {"hard-linked file, written in place",
        [&](const TempDir& d) {
          WriteRaw(d / "unit1.pas", oldText);
          ::link((d / "unit1.pas").c_str(), (d / "autre.pas").c_str());
          return d / "unit1.pas";
+       }},
+      // The new text would fit: the copy of the old content does not, and the
+      // file is never rewritten without it.
+      {"hard-linked file, no room for the copy of its old content",
+       [&](const TempDir& d) {
+         WriteRaw(d / "unit1.pas", newText);
+         ::link((d / "unit1.pas").c_str(), (d / "autre.pas").c_str());
+         return d / "unit1.pas";
        },
-       kCannotWrite},
+       "short\r\n"},
       {"through a symlink",
        [&](const TempDir& d) {
          WriteRaw(d / "cible.pas", oldText);
          ::symlink("cible.pas", (d / "lien.pas").c_str());
          return d / "lien.pas";
-       },
-       kCannotWrite},
-      {"new file leaves nothing", [](const TempDir& d) { return d / "neuf.pas"; }, kCannotWrite},
+       }},
+      {"new file leaves nothing", [](const TempDir& d) { return d / "neuf.pas"; }},
   };
-  for (const FailureRow& row : rows) {
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
     const std::string path = row.prepare(dir);
     const auto before = Snapshot(dir.Path());
-    EXPECT_EQ(FailureInChild({.fileSizeLimit = 1000}, [&] { WriteTextFileBytes(path, newText); }),
-              row.messagePrefix + path + kDiskFull);
+    EXPECT_EQ(FailureInChild({.fileSizeLimit = 1000}, [&] { WriteTextFileBytes(path, row.text); }),
+              kCannotWrite + path + kDiskFull);
     EXPECT_EQ(Snapshot(dir.Path()), before);
   }
 }
@@ -714,8 +833,21 @@ TEST(AtomicSave, FileSystemWithoutUnnamedTemporaryFiles) {
   }
 }
 
-// A process of another user (nobody) holding a shared lock on `path` until the
-// test ends: a neighbour's save that never finishes.
+// Opens `path` and write-locks it as a live save of ours holds the files it
+// writes (an open file description lock); -1 when it cannot.
+int HoldAsALiveSave(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// A process of another user (nobody) holding shared locks (flock and a read
+// lock) on `path` until the test ends: a neighbour's save that never finishes,
+// or a neighbour who would hide a copy it may read.
 class ForeignLockHolder {
  public:
   explicit ForeignLockHolder(const std::string& path) {
@@ -726,7 +858,12 @@ class ForeignLockHolder {
       ::close(ready[0]);
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
       const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::write(ready[1], "+", 1) != 1) ::_exit(2);
+      struct flock readLock {};
+      readLock.l_type = F_RDLCK;
+      readLock.l_whence = SEEK_SET;
+      if (fd < 0 || ::flock(fd, LOCK_SH) != 0 || ::fcntl(fd, F_OFD_SETLK, &readLock) != 0 ||
+          ::write(ready[1], "+", 1) != 1)
+        ::_exit(2);
       ::pause();
       ::_exit(0);
     }
@@ -777,6 +914,10 @@ TEST(KillSafeSave, NamesBesideTheFileNeverStopASave) {
       {"a copy of an old content, left by a killed save", copy, true},
       {"a copy held by a live save of ours", copy, true, 0, Lock::Ours},
       {"another user's copy, held for ever", copy, true, 65534, Lock::Foreign},
+      {"a dead new content of ours under a random name", ".scrivora-a1B2c3", false, 0, Lock::None,
+       Kind::Regular, true},
+      {"a random name a live save of ours holds", ".scrivora-a1B2c3", false, 0, Lock::Ours},
+      {"another user's random name", ".scrivora-a1B2c3", false, 65534},
   };
   int needRoot = 0;
   for (const Row& row : rows) {
@@ -799,9 +940,9 @@ TEST(KillSafeSave, NamesBesideTheFileNeverStopASave) {
     if (row.owner != 0) {
       ASSERT_EQ(::lchown(leftover.c_str(), row.owner, row.owner), 0);
     }
-    const int ours = row.lock == Lock::Ours ? ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const int ours = row.lock == Lock::Ours ? HoldAsALiveSave(leftover) : -1;
     if (row.lock == Lock::Ours) {
-      ASSERT_EQ(::flock(ours, LOCK_EX), 0);
+      ASSERT_GE(ours, 0);
     }
     std::optional<ForeignLockHolder> foreign;
     if (row.lock == Lock::Foreign) {
@@ -829,6 +970,48 @@ TEST(KillSafeSave, NamesBesideTheFileNeverStopASave) {
     before.erase("/autre.pas");
     after.erase("/autre.pas");
     if (row.cleared) before.erase("/" + row.leftover);
+    EXPECT_EQ(after, before);
+  }
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
+}
+
+// A thousand names taken beside the file, where earlier versions wrote their
+// new content (planted by a neighbour) or in the copy series (kept copies of a
+// hard-linked file), stop no save: it depends on no fixed name, and touches none.
+TEST(KillSafeSave, AThousandNamesTakenStopNoSave) {
+  struct Row {
+    const char* name;
+    std::string series;
+    bool hardLinked;
+    uid_t owner;
+  } rows[] = {
+      {"a neighbour's thousand earlier names", ".unit1.pas.scrivora-nouveau", false, 65534},
+      {"a thousand kept copies of a hard-linked file", "unit1.pas.scrivora-copie", true, 0},
+  };
+  int needRoot = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.owner != 0 && ::geteuid() != 0) {
+      ++needRoot;
+      continue;
+    }
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 01777);
+    WriteRaw(dir / "unit1.pas", "old\r\n");
+    if (row.hardLinked) ::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str());
+    for (int n = 1; n <= 1000; ++n) {
+      const std::string name = dir / (row.series + (n > 1 ? "-" + std::to_string(n) : ""));
+      WriteRaw(name, "taken\r\n");
+      ASSERT_EQ(::chown(name.c_str(), row.owner, row.owner), 0);
+    }
+    auto before = Snapshot(dir.Path());
+    EXPECT_EQ(FailureOf([&] { WriteTextFileBytes(dir / "unit1.pas", "new\r\n"); }), "");
+    EXPECT_EQ(ReadRaw(dir / "unit1.pas"), "new\r\n");
+    auto after = Snapshot(dir.Path());
+    for (const char* name : {"/unit1.pas", "/autre.pas"}) {
+      before.erase(name);
+      after.erase(name);
+    }
     EXPECT_EQ(after, before);
   }
   if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
@@ -921,10 +1104,11 @@ TEST(FileLookup, TellsAMissingFileFromOneThatCannotBeExamined) {
 
 // kill -9 at random points of saves that never stop, for each kind of file a
 // save treats differently. After every kill the file, or for an in-place save
-// the copy of its old content that the killed save made beside it, holds one of
-// the two texts whole; the only other entries are the recognisable names a
-// killed save may leave, each whole too. The next save clears a new content's
-// name it left; the copies of old contents stay, for the user to let go.
+// the copy of its old content that the killed save made (beside it, or in the
+// user's own folder when the file's folder is not the user's to write), holds
+// one of the two texts whole; the only other entries are the random names of
+// new contents a killed save may leave. The next save clears those; the copies
+// of old contents stay, for the user to let go.
 TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
   const char* requested = std::getenv("SCRIVORA_KILLS");
   const int kills = requested ? std::atoi(requested) : 100;
@@ -932,85 +1116,116 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
   for (size_t i = 0; i < textA.size(); ++i) textA[i] = static_cast<char>('a' + i % 26);
   for (size_t i = 0; i < textB.size(); ++i) textB[i] = static_cast<char>('A' + i % 23);
   TempDir texts;
+  ::chmod(texts.Path().c_str(), 0755);
   WriteRaw(texts / "a", textA);
   WriteRaw(texts / "b", textB);
   auto whole = [&](const std::string& bytes) { return bytes == textA || bytes == textB; };
+  const std::regex newContent(R"(\.scrivora-[A-Za-z0-9]{6})");
+  const std::regex copy(R"(([0-9a-f]+-[0-9a-f]+\.)?unit1\.pas\.scrivora-copie(-[0-9]+)?)");
 
   struct Row {
     const char* name;
     std::function<void(const TempDir&)> prepare;  // makes "unit1.pas", the file saved
     std::string file;                             // the file that receives the text
     std::set<std::string> entries;                // all the folder holds after a save
-    std::string leftover;                         // what a kill may leave besides,
-                                                  // or "-2", "-3"... after it
+    bool asNobody = false;     // saved by another user than the file's, in a folder not theirs
+    bool noUnnamed = false;    // on a file system without unnamed temporary files
   } rows[] = {
-      {"regular file", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"},
-       ".unit1.pas.scrivora-nouveau"},
+      {"regular file", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"}},
       {"symlink",
        [](const TempDir& d) {
          ::rename((d / "unit1.pas").c_str(), (d / "cible.pas").c_str());
          ::symlink("cible.pas", (d / "unit1.pas").c_str());
        },
-       "cible.pas", {"unit1.pas", "cible.pas"}, ".cible.pas.scrivora-nouveau"},
+       "cible.pas", {"unit1.pas", "cible.pas"}},
       {"hard link, written in place",
        [](const TempDir& d) { ::link((d / "unit1.pas").c_str(), (d / "autre.pas").c_str()); },
-       "unit1.pas", {"unit1.pas", "autre.pas"}, "unit1.pas.scrivora-copie"},
+       "unit1.pas", {"unit1.pas", "autre.pas"}},
+      {"without unnamed temporary files", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"}, false, true},
+      {"folder the user may not write, written in place",
+       [](const TempDir& d) { ::chmod((d / "unit1.pas").c_str(), 0666); }, "unit1.pas", {"unit1.pas"}, true},
   };
-  std::mt19937 random(std::random_device{}());
+  // The same seed replays the same pauses; where they land in the save still
+  // depends on the machine's pace.
+  TRandomCases random;
+  int needRoot = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TempDir dir;
+    if (row.asNobody && ::geteuid() != 0) {
+      ++needRoot;
+      continue;
+    }
+    TempDir dir, state;  // the folder saved in; the saving user's own folders
+    ::chmod(dir.Path().c_str(), 0755);
+    if (row.asNobody) {
+      ASSERT_EQ(::chown(state.Path().c_str(), 65534, 65534), 0);
+    }
+    const std::string copies = row.asNobody ? state / "scrivora" : dir.Path();  // where copies are kept
     WriteRaw(dir / "unit1.pas", textB);
     row.prepare(dir);
-    const bool copies = row.leftover.find("copie") != std::string::npos;
-    auto inSeries = [&](const std::string& name) {
-      if (name == row.leftover) return true;
-      const std::string numbered = row.leftover + "-";
-      return name.size() > numbered.size() && name.compare(0, numbered.size(), numbered) == 0 &&
-             name.find_first_not_of("0123456789", numbered.size()) == std::string::npos;
+    // The entries a kill may leave in `folder`, beside those that stay.
+    auto leftovers = [&](const std::string& folder) {
+      std::set<std::string> names;
+      std::error_code absent;
+      for (auto& entry : fs::directory_iterator(folder, absent)) names.insert(entry.path().filename());
+      if (folder == dir.Path())
+        for (const std::string& name : row.entries) names.erase(name);
+      return names;
     };
-    std::set<std::string> keptCopies;  // left by the kills before
-    int damaged = 0, fromCopy = 0, leftovers = 0, strays = 0;
-    for (int kill = 0; kill < kills && !HasFailure(); ++kill) {
+    auto startSaving = [&] {
       int ready[2];
-      ASSERT_EQ(::pipe(ready), 0);
+      EXPECT_EQ(::pipe(ready), 0);
       const pid_t pid = ::fork();
       if (pid == 0) {
         ::dup2(ready[1], STDOUT_FILENO);
-        ::execl(SCRIVORA_SAVE_LOOP, SCRIVORA_SAVE_LOOP, (dir / "unit1.pas").c_str(),
-                (texts / "a").c_str(), (texts / "b").c_str(), nullptr);
+        ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+        if (row.noUnnamed) ::setenv("SCRIVORA_NO_TMPFILE", "1", 1);
+        if (row.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+          ::_exit(126);
+        ::execl(SCRIVORA_SAVE_LOOP, SCRIVORA_SAVE_LOOP, (dir / "unit1.pas").c_str(), (texts / "a").c_str(),
+                (texts / "b").c_str(), nullptr);
         ::_exit(127);
       }
       ::close(ready[1]);
+      return std::make_pair(pid, ready[0]);
+    };
+    std::set<std::string> keptCopies;  // left by the kills before
+    int damaged = 0, fromCopy = 0, newContents = 0, strays = 0;
+    for (int kill = 0; kill < kills && !HasFailure(); ++kill) {
+      const auto [pid, ready] = startSaving();
       char byte;
       {
         BlockingGuard guard;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saving process did not start";
+        ASSERT_EQ(::read(ready, &byte, 1), 1) << "the saving process did not start";
       }
-      ::close(ready[0]);
-      ::usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random));
+      ::close(ready);
+      ::usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random.Engine()));
       ::kill(pid, SIGKILL);
       int status = 0;
       ::waitpid(pid, &status, 0);
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 
       bool newCopyWhole = false;  // the killed save's own copy
-      for (auto& entry : fs::directory_iterator(dir.Path())) {
-        const std::string name = entry.path().filename().string();
-        if (row.entries.count(name) || keptCopies.count(name)) continue;
-        if (inSeries(name) && whole(ReadRaw(dir / name))) {
-          ++leftovers;
-          if (copies) {
-            newCopyWhole = true;
-            keptCopies.insert(name);
-          }
+      std::set<std::string> left = leftovers(dir.Path());
+      if (copies != dir.Path())
+        for (const std::string& name : leftovers(copies)) left.insert(name);
+      for (const std::string& name : left) {
+        if (keptCopies.count(name)) continue;
+        // A new content may be cut short: the file it was meant for is whole.
+        if (std::regex_match(name, newContent)) {
+          ++newContents;
+          continue;
+        }
+        if (std::regex_match(name, copy) && whole(ReadRaw(copies + "/" + name))) {
+          newCopyWhole = true;
+          keptCopies.insert(name);
           continue;
         }
         ++strays;
         ADD_FAILURE() << "left behind: " << name;
       }
       for (const std::string& kept : keptCopies) {
-        EXPECT_TRUE(whole(ReadRaw(dir / kept))) << kept << " changed";
+        EXPECT_TRUE(whole(ReadRaw(copies + "/" + kept))) << kept << " changed";
       }
       if (!whole(ReadRaw(dir / row.file))) {
         ++damaged;
@@ -1020,38 +1235,139 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
           ADD_FAILURE() << "damaged, " << ReadRaw(dir / row.file).size() << " bytes";
       }
     }
-    std::cout << row.name << ": " << kills << " kills, " << damaged << " files mixed ("
-              << fromCopy << " with a whole copy beside), " << leftovers
-              << " recognisable leftovers, " << strays << " strays\n";
-    // The next save clears what the last kill left but the copies.
-    WriteTextFileBytes(dir / "unit1.pas", textA);
-    std::set<std::string> names, expected = row.entries;
-    for (auto& entry : fs::directory_iterator(dir.Path())) names.insert(entry.path().filename());
-    expected.insert(keptCopies.begin(), keptCopies.end());
-    EXPECT_EQ(names, expected);
+    std::cout << row.name << ": " << kills << " kills, " << damaged << " files mixed (" << fromCopy
+              << " with a whole copy kept), " << keptCopies.size() << " copies kept, " << newContents
+              << " new contents left, " << strays << " strays\n";
+    // The next save, by the same user, clears what the last kill left but the copies.
+    EXPECT_EQ(FailureInChild({.asNobody = row.asNobody}, [&] {
+                ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+                gNoUnnamedTemporary = row.noUnnamed;
+                WriteTextFileBytes(dir / "unit1.pas", textA);
+              }),
+              "");
+    std::set<std::string> expected = copies == dir.Path() ? keptCopies : std::set<std::string>{};
+    EXPECT_EQ(leftovers(dir.Path()), expected);
+    if (copies != dir.Path()) {
+      EXPECT_EQ(leftovers(copies), keptCopies);
+    }
     EXPECT_EQ(ReadRaw(dir / row.file), textA);
     for (const std::string& kept : keptCopies) {
-      EXPECT_TRUE(whole(ReadRaw(dir / kept))) << kept << " changed";
+      EXPECT_TRUE(whole(ReadRaw(copies + "/" + kept))) << kept << " changed";
     }
   }
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
 }
 
 // A rewrite that fails halfway (here nothing could be reserved and the size
 // limit stops the write) leaves the file mixed: the copy of its old content
-// stays beside it for the user.
+// stays for the user, beside it, or in the user's own folder when the folder
+// is not the user's to write, and the next opening finds it. The save and the
+// look run as the saving user, in a child.
 TEST(InPlaceSave, RewriteFailingHalfwayKeepsTheCopyOfTheOldContent) {
   const std::string oldText(40, 'o');
-  TempDir dir;
-  WriteRaw(dir / "unit1.pas", oldText);
-  ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);
-  const std::string failure = FailureInChild({.fileSizeLimit = 60}, [&] {
-    gReservation = {.active = true, .error = EOPNOTSUPP};
-    WriteTextFileBytes(dir / "unit1.pas", std::string(100, 'n'));
-  });
-  EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + kDiskFull);
-  EXPECT_NE(ReadRaw(dir / "unit1.pas"), oldText);
-  EXPECT_EQ(ReadRaw(dir / "unit1.pas.scrivora-copie"), oldText);
-  EXPECT_EQ(LeftoverCopiesOf(dir / "unit1.pas"), std::vector<std::string>{dir / "unit1.pas.scrivora-copie"});
+  struct Row {
+    const char* name;
+    bool asNobody;  // another user's file (0666) in a folder of its own (0755)
+  } rows[] = {{"hard-linked file, copy beside", false}, {"folder the user may not write, copy kept aside", true}};
+  int needRoot = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.asNobody && ::geteuid() != 0) {
+      ++needRoot;
+      continue;
+    }
+    TempDir dir, state;
+    ::chmod(dir.Path().c_str(), 0755);
+    ASSERT_EQ(::chown(state.Path().c_str(), row.asNobody ? 65534 : 0, row.asNobody ? 65534 : 0), 0);
+    WriteRaw(dir / "unit1.pas", oldText, 0666);
+    if (!row.asNobody) {
+      ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);
+    }
+    const auto before = Snapshot(dir.Path());
+    ChildSetting saver{.fileSizeLimit = 60, .asNobody = row.asNobody};
+    const std::string failure = FailureInChild(saver, [&] {
+      ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+      gReservation = {.active = true, .error = EOPNOTSUPP};
+      WriteTextFileBytes(dir / "unit1.pas", std::string(100, 'n'));
+    });
+    EXPECT_EQ(failure, kCannotWrite + dir / "unit1.pas" + kDiskFull);
+    EXPECT_NE(ReadRaw(dir / "unit1.pas"), oldText);
+    // What the next opening finds, one copy a line.
+    const std::string found = FailureInChild({.asNobody = row.asNobody}, [&] {
+      ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+      std::string names;
+      for (const std::string& copy : LeftoverCopiesOf(dir / "unit1.pas")) names += copy + "\n";
+      throw platform::EError(names);
+    });
+    std::vector<std::string> kept;  // every copy on disk
+    for (const std::string& folder : {dir.Path(), state / "scrivora"}) {
+      std::error_code absent;
+      for (auto& entry : fs::directory_iterator(folder, absent))
+        if (entry.path().filename().string().find(".scrivora-copie") != std::string::npos)
+          kept.push_back(entry.path().string());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadRaw(kept[0]), oldText);
+    EXPECT_EQ(found, kept[0] + "\n");
+    EXPECT_EQ(fs::path(kept[0]).parent_path().string(), row.asNobody ? state / "scrivora" : dir.Path());
+    if (row.asNobody) {
+      EXPECT_EQ(Snapshot(dir.Path()).size(), before.size());  // nothing written beside
+    }
+  }
+  if (needRoot > 0) GTEST_SKIP() << needRoot << " row(s) need root to act as another user";
+}
+
+// Which copies an opening tells of: those of the file itself, beside any of
+// its names in its folder, the user's or the file owner's, that no live save
+// holds. A neighbour's file under a copy's name is no copy, and a neighbour's
+// lock on a copy hides nothing. The file is root's or nobody's in a shared
+// folder (sticky, writable by all); the opening is root's.
+TEST(KeptCopies, AnOpeningTellsOfTheFilesOwnCopiesOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kNobody = 65534;
+  enum class Hold { None, LiveSave, NeighboursSharedLock };
+  struct Row {
+    const char* name;
+    uid_t fileOwner;
+    std::string copy;  // its name
+    uid_t copyOwner;
+    Hold hold;
+    bool told;
+  } rows[] = {
+      {"the user's copy", 0, "unit1.pas.scrivora-copie", 0, Hold::None, true},
+      {"a neighbour's file planted under the copy's name", 0, "unit1.pas.scrivora-copie", kNobody, Hold::None,
+       false},
+      {"the file owner's copy", kNobody, "unit1.pas.scrivora-copie-2", kNobody, Hold::None, true},
+      {"a copy a neighbour holds with a shared lock", 0, "unit1.pas.scrivora-copie", 0,
+       Hold::NeighboursSharedLock, true},
+      {"a copy a live save holds", 0, "unit1.pas.scrivora-copie", 0, Hold::LiveSave, false},
+      {"a copy beside the file's other name", 0, "autre.pas.scrivora-copie", 0, Hold::None, true},
+      {"a copy of another file", 0, "ailleurs.pas.scrivora-copie", 0, Hold::None, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 01777);
+    WriteRaw(dir / "unit1.pas", "mixed\r\n", 0644);
+    ASSERT_EQ(::chown((dir / "unit1.pas").c_str(), row.fileOwner, row.fileOwner), 0);
+    ASSERT_EQ(::link((dir / "unit1.pas").c_str(), (dir / "autre.pas").c_str()), 0);
+    WriteRaw(dir / "ailleurs.pas", "ailleurs\r\n");
+    WriteRaw(dir / row.copy, "old\r\n", 0644);
+    ASSERT_EQ(::chown((dir / row.copy).c_str(), row.copyOwner, row.copyOwner), 0);
+    std::optional<ForeignLockHolder> neighbour;
+    int live = -1;
+    if (row.hold == Hold::NeighboursSharedLock) {
+      neighbour.emplace(dir / row.copy);
+      ASSERT_TRUE(neighbour->Holds());
+    }
+    if (row.hold == Hold::LiveSave) {
+      live = HoldAsALiveSave(dir / row.copy);
+      ASSERT_GE(live, 0);
+    }
+    EXPECT_EQ(LeftoverCopiesOf(dir / "unit1.pas"),
+              row.told ? std::vector<std::string>{dir / row.copy} : std::vector<std::string>{});
+    if (live >= 0) ::close(live);
+  }
 }
 
 // The copy of the old content keeps it from no one who could read the file and

@@ -1,21 +1,17 @@
 #pragma once
-// Whole-file reads and writes for the text file format, in plain POSIX: each
-// call opens its file, does its work and closes it on every path. Failures are
-// thrown as platform::EError with the French message naming the whole path.
-#include <cstdint>
+// Whole-file reads and writes for the text file format, over the file layer
+// (platform/files): each call opens its file, does its work and closes it on
+// every path. Failures are thrown as platform::EError with the French message
+// naming the whole path.
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One version of one file: which file it is (device and inode), its size and
-// its modification time to the nanosecond. Another program's save changes it.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::int64_t size = 0;
-  std::int64_t modifiedNs = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+#include "platform/files/FileIo.h"
+#include "platform/files/NameSeries.h"
+
+using platform::files::FileIdentity;
+using platform::files::kOldContentCopySuffix;
 
 // What examining a file found: its identity (symlinks followed), that there is
 // no such file, or nothing certain: a file that cannot be examined (no right to
@@ -34,26 +30,18 @@ FileLookup LookUpFile(const std::string& path);
 std::string ReadTextFileBytes(const std::string& path, FileIdentity* identity = nullptr);
 
 // Makes `bytes` the whole content of the file `path` and returns the identity
-// of the file written. Either the save completes or the previous content is
-// left as it was; where the file must be rewritten in place (hard links, an
-// owner a new file could not keep) a whole copy of the previous content waits
-// beside it, named by kOldContentCopySuffix, until the new content is on disk.
-// A symlink is followed, but in a sticky folder anyone may write to only when
-// it is ours or the folder owner's. Nothing another user holds (a lock, a file
-// under a name this save uses) makes it wait: it takes another name.
+// of the file written, as platform::files::WriteWholeFile does: either the
+// save completes or the previous content is left as it was, or kept whole in
+// a copy where the file must be rewritten in place.
 // Throws "Ne peut créer le fichier %s" (nothing touched) when the target cannot
 // be created or is read-only, "Ne peut écrire le fichier %s : espace disque
 // insuffisant" when space, quota or file size limit runs out, and "Ne peut
 // écrire le fichier %s" for any other failed write.
 FileIdentity WriteTextFileBytes(const std::string& path, std::string_view bytes);
 
-// Added to a file's name for the copy of its previous content that an in-place
-// save keeps while it rewrites the file; then "-2", "-3"... when that name is
-// taken. One left behind (the save was killed) holds that whole previous
-// content: no save ever replaces or removes it, only the user's word.
-inline constexpr std::string_view kOldContentCopySuffix = ".scrivora-copie";
-// The copies of previous contents of `path` (symlinks followed) that in-place
-// saves killed before their end left beside it, in the order of their names.
+// The copies of previous contents of `path` that in-place saves killed before
+// their end left, beside any of its names or in the user's folder of copies
+// (platform/files/KeptCopies.h), in the order of their names.
 std::vector<std::string> LeftoverCopiesOf(const std::string& path);
 // True when this process may remove `copy`: its folder lets it remove names
 // (write and search rights, a file system not read-only) and, where the folder
@@ -63,9 +51,3 @@ bool MayRemoveLeftoverCopy(const std::string& copy);
 // Removes a copy that LeftoverCopiesOf named, as the user asked; throws "Ne peut
 // supprimer le fichier %s" when it cannot.
 void RemoveLeftoverCopy(const std::string& copy);
-
-// Put before and after a file's name for the complete new content, linked
-// under that name (or the next free one of its series, "-2"...) only for the
-// instant before it is renamed over the file.
-inline constexpr std::string_view kNewContentPrefix = ".";
-inline constexpr std::string_view kNewContentSuffix = ".scrivora-nouveau";

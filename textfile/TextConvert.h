@@ -11,3 +11,12 @@ constexpr int kMaxLoadSize = 32758;
 // CR and a lone LF each become CR LF; every other byte (26 included) is kept.
 // The result is at most twice as long as the input.
 std::string ConvertLoadedBytes(std::string_view fileBytes);
+
+// The line ends of a file that its load lengthens into CR LF, by one byte
+// each: the lone LFs and the lone CRs before its first NUL.
+struct TLoneLineEnds {
+  long long lf = 0;
+  long long cr = 0;
+  long long Count() const { return lf + cr; }
+};
+TLoneLineEnds LoneLineEnds(std::string_view fileBytes);

@@ -4,13 +4,14 @@
 #include "textfile/FileAccess.h"
 #include "textfile/TextConvert.h"
 
-FileIdentity LoadTextFile(platform::TMemo& memo, const std::string& path, long long* droppedAfterNul) {
+FileIdentity LoadTextFile(platform::TMemo& memo, const std::string& path, TLoadFacts* facts) {
   FileIdentity identity;
   const std::string bytes = ReadTextFileBytes(path, &identity);
   const std::string text = ConvertLoadedBytes(bytes);
-  if (droppedAfterNul) {
+  if (facts) {
     const auto nul = bytes.find('\0');
-    *droppedAfterNul = nul == std::string::npos ? 0 : static_cast<long long>(bytes.size() - nul);
+    facts->droppedAfterNul = nul == std::string::npos ? 0 : static_cast<long long>(bytes.size() - nul);
+    facts->loneLineEnds = LoneLineEnds(bytes);
   }
   // Reopening the file just saved keeps caret, selection and scroll position:
   // replacing an equal text would reset them for nothing.

@@ -78,4 +78,43 @@ std::string Utf8FromBytes(std::string_view bytes) {
   return out;
 }
 
+std::size_t Utf8SequenceLength(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length;
+  char32_t c;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2, c = lead & 0x1F;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, c = lead & 0x0F;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, c = lead & 0x07;
+  else return 0;
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(i) & 0x3F);
+  }
+  const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+  if (overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
+  return length;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t n; !text.empty(); text.remove_prefix(n))
+    if ((n = Utf8SequenceLength(text)) == 0) return false;
+  return true;
+}
+
+std::string ShownFileName(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  while (!name.empty()) {
+    std::size_t n = Utf8SequenceLength(name);
+    if (n > 0) shown.append(name.substr(0, n));
+    else shown += Utf8FromBytes(name.substr(0, n = 1));
+    name.remove_prefix(n);
+  }
+  return shown;
+}
+
 }  // namespace platform

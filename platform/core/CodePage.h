@@ -31,4 +31,15 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 // UTF-8 text of a byte string (for messages and captions built from text).
 std::string Utf8FromBytes(std::string_view bytes);
 
+// The length of the valid UTF-8 sequence at the start of `text` (no overlong
+// form, no surrogate, nothing past U+10FFFF), or 0 when none starts there.
+std::size_t Utf8SequenceLength(std::string_view text);
+// True when all of `text` is valid UTF-8.
+bool IsValidUtf8(std::string_view text);
+// A file's name as the system holds it, as UTF-8 text to show: valid UTF-8 as
+// it is, and each byte outside it read as Windows-1252, as old sources
+// unpacked from DOS and Windows archives are named ("\xe9t\xe9.pas" shows as
+// "été.pas").
+std::string ShownFileName(std::string_view name);
+
 }  // namespace platform

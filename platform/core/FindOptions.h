@@ -4,21 +4,24 @@
 #include <cstdint>
 #include <initializer_list>
 
-enum class TFindOption : std::uint8_t {
-  frDown,              // search towards the end; clear: towards the start
-  frFindNext,          // the find-next button raised the event
-  frHideMatchCase,
-  frHideWholeWord,
-  frHideUpDown,
-  frMatchCase,         // letters must match in case
-  frDisableMatchCase,
-  frDisableUpDown,
-  frDisableWholeWord,
-  frReplace,           // the replace button raised the event
-  frReplaceAll,        // the replace-all button raised the event
-  frWholeWord,         // only whole words match
-  frShowHelp,
-};
+#include "platform/core/NamedEnum.h"
+
+// The members, each named in a description as written here.
+#define SCRIVORA_FIND_OPTIONS(X)                                              \
+  X(frDown)             /* search towards the end; clear: towards the start */ \
+  X(frFindNext)         /* the find-next button raised the event */            \
+  X(frHideMatchCase)                                                          \
+  X(frHideWholeWord)                                                          \
+  X(frHideUpDown)                                                             \
+  X(frMatchCase)        /* letters must match in case */                       \
+  X(frDisableMatchCase)                                                       \
+  X(frDisableUpDown)                                                          \
+  X(frDisableWholeWord)                                                       \
+  X(frReplace)          /* the replace button raised the event */              \
+  X(frReplaceAll)       /* the replace-all button raised the event */          \
+  X(frWholeWord)        /* only whole words match */                           \
+  X(frShowHelp)
+SCRIVORA_NAMED_ENUM(TFindOption, std::uint8_t, SCRIVORA_FIND_OPTIONS)
 
 class TFindOptions {
  public:

@@ -39,6 +39,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/dialogs/Modal.h"
+#include "platform/files/FileNames.h"
 #include "platform/widgets/Program.h"
 #include "platform/widgets/QtText.h"
 
@@ -240,6 +241,13 @@ class TOneFileDialog : public QFileDialog {
       QFileDialog::accept();
       return;
     }
+    if (files::HoldsControlCharacter(U(typed))) {
+      RunBox(windowTitle(),
+             "Le nom " + files::ShownWithoutControls(U(typed)) +
+                 " contient un caractère nul ou de contrôle : aucun fichier ne peut porter ce nom.",
+             QMessageBox::Warning, mbOK);
+      return;
+    }
     QString path = TypedPath(typed);
     if ((typed.contains('*') || typed.contains('?')) && !QFileInfo::exists(path)) {
       // A folder typed before the pattern opens, for the pattern to filter it.
@@ -260,7 +268,7 @@ class TOneFileDialog : public QFileDialog {
     }
     if (!defaultSuffix().isEmpty() && !QFileInfo(path).fileName().contains('.'))
       path += '.' + defaultSuffix();
-    if (save_ && ask_ && path != ownFile_ && NameTaken(path) && !MayReplace(path)) return;
+    if (save_ && ask_ && path != ownFile_ && NameTaken(files::RealPathOf(U(path))) && !MayReplace(path)) return;
     chosen_ = path;
     QDialog::accept();
   }
@@ -305,9 +313,9 @@ class TOneFileDialog : public QFileDialog {
 
   // True when something is there, or it cannot be told that nothing is. A
   // name too long for the file system names nothing: the save will say so.
-  static bool NameTaken(const QString& path) {
+  static bool NameTaken(const std::string& path) {
     struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ||
+    return ::stat(path.c_str(), &status) == 0 ||
            (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG);
   }
 
@@ -434,18 +442,8 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
 }
 
 void TFileDialog::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TFileDialog> table{{
-      {"Title", [](TFileDialog& d, const TValue& v) { d.Title = v.AsString(); }},
-      {"DefaultExt", [](TFileDialog& d, const TValue& v) { d.DefaultExt = v.AsString(); }},
-      {"FileName", [](TFileDialog& d, const TValue& v) { d.FileName = v.AsString(); }},
-      {"InitialDir", [](TFileDialog& d, const TValue& v) { d.InitialDir = v.AsString(); }},
-      {"Filter", [](TFileDialog& d, const TValue& v) { d.Filter = v.AsString(); }},
-      {"Options", [](TFileDialog&, const TValue& v) {
-         if (v.kind != TValue::Kind::Set) throw EError("Ensemble attendu");
-         for (const std::string& item : v.items)
-           if (item != "ofHideReadOnly") throw EError("Option inconnue : " + item);
-       }},
-  }};
+  static const TPropertyTable<TFileDialog> table{
+      SCRIVORA_TFILEDIALOG(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!table.Apply(*this, property, value)) TComponent::SetProperty(property, value);
 }
 
@@ -480,7 +478,8 @@ bool TFileDialog::Run(bool save, const std::string& ownFile) {
     QString bare = path.left(path.size() - 1 - Q(DefaultExt).size());
     if (path.endsWith("." + Q(DefaultExt)) && QFileInfo(bare).isFile()) path = bare;
   }
-  FileName = U(path);
+  // A name shown decoded (one that is not UTF-8) is opened and saved by its real bytes.
+  FileName = files::RealPathOf(U(path));
   return true;
 }
 

@@ -73,7 +73,10 @@ class TFileDialog : public TComponent {
   void SetProperty(const std::string& property, const TValue& value) override;
 
  protected:
-  // Runs the dialog; on confirmation stores the chosen full path in FileName.
+  // Runs the dialog; on confirmation stores the chosen full path in FileName,
+  // in the bytes the system holds: a name that is not UTF-8 shows decoded as
+  // Windows-1252 and is chosen by typing it so. A name holding a NUL or a
+  // control character is refused, saying so, the dialog staying open.
   // The name typed is taken as written, double quotes included; a pattern typed
   // there ("*.dpr") filters the list. A FileName holding a pattern shows it in
   // the name field. A save asks before replacing an existing file but `ownFile`.

@@ -29,39 +29,6 @@
 namespace platform {
 namespace {
 
-constexpr std::array<std::pair<const char*, TFindOption>, 13> kOptionNames = {{
-    {"frDown", TFindOption::frDown},
-    {"frFindNext", TFindOption::frFindNext},
-    {"frHideMatchCase", TFindOption::frHideMatchCase},
-    {"frHideWholeWord", TFindOption::frHideWholeWord},
-    {"frHideUpDown", TFindOption::frHideUpDown},
-    {"frMatchCase", TFindOption::frMatchCase},
-    {"frDisableMatchCase", TFindOption::frDisableMatchCase},
-    {"frDisableUpDown", TFindOption::frDisableUpDown},
-    {"frDisableWholeWord", TFindOption::frDisableWholeWord},
-    {"frReplace", TFindOption::frReplace},
-    {"frReplaceAll", TFindOption::frReplaceAll},
-    {"frWholeWord", TFindOption::frWholeWord},
-    {"frShowHelp", TFindOption::frShowHelp},
-}};
-
-// The options named in a set value of a form description.
-TFindOptions OptionsFromValue(const TValue& value) {
-  if (value.kind != TValue::Kind::Set) throw EError("Ensemble attendu");
-  TFindOptions options;
-  for (const std::string& item : value.items) {
-    bool known = false;
-    for (const auto& [name, option] : kOptionNames) {
-      if (item == name) {
-        options.Include(option);
-        known = true;
-      }
-    }
-    if (!known) throw EError("Option inconnue : " + item);
-  }
-  return options;
-}
-
 std::string CutText(std::string_view bytes) {
   return std::string(bytes.substr(0, TFindDialog::kMaxTextLength));
 }
@@ -328,17 +295,18 @@ void TFindDialog::Report(TFindOption button, const TNotifyEvent& event) {
 }
 
 void TFindDialog::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TFindDialog> table{{
-      {"FindText", [](TFindDialog& d, const TValue& v) { d.SetFindText(BytesFromQ(Q(v.AsString()))); }},
-      {"Options", [](TFindDialog& d, const TValue& v) { d.SetOptions(OptionsFromValue(v)); }},
-  }};
+  static const TPropertyTable<TFindDialog> table{
+      SCRIVORA_TFINDDIALOG(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!table.Apply(*this, property, value)) TComponent::SetProperty(property, value);
 }
 
 void TFindDialog::BindEvent(const std::string& event, TNotifyEvent handler) {
-  if (event == "OnFind") onFind_ = std::move(handler);
-  else TComponent::BindEvent(event, std::move(handler));
+  static const TEventTable<TFindDialog> table{
+      SCRIVORA_TFINDDIALOG(SCRIVORA_NO_ENTRY, SCRIVORA_NO_ENTRY, SCRIVORA_BINDER)};
+  if (!table.Bind(*this, event, handler)) TComponent::BindEvent(event, std::move(handler));
 }
+
+void TFindDialog::SetDescribedFindText(const std::string& text) { SetFindText(BytesFromQ(Q(text))); }
 
 TReplaceDialog::TReplaceDialog(TOwnerForm* owner) : TFindDialog(owner, true) {}
 
@@ -348,15 +316,17 @@ void TReplaceDialog::SetReplaceText(std::string_view bytes) {
 }
 
 void TReplaceDialog::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TReplaceDialog> table{{
-      {"ReplaceText", [](TReplaceDialog& d, const TValue& v) { d.SetReplaceText(BytesFromQ(Q(v.AsString()))); }},
-  }};
+  static const TPropertyTable<TReplaceDialog> table{
+      SCRIVORA_TREPLACEDIALOG(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!table.Apply(*this, property, value)) TFindDialog::SetProperty(property, value);
 }
 
 void TReplaceDialog::BindEvent(const std::string& event, TNotifyEvent handler) {
-  if (event == "OnReplace") onReplace_ = std::move(handler);
-  else TFindDialog::BindEvent(event, std::move(handler));
+  static const TEventTable<TReplaceDialog> table{
+      SCRIVORA_TREPLACEDIALOG(SCRIVORA_NO_ENTRY, SCRIVORA_NO_ENTRY, SCRIVORA_BINDER)};
+  if (!table.Bind(*this, event, handler)) TFindDialog::BindEvent(event, std::move(handler));
 }
+
+void TReplaceDialog::SetDescribedReplaceText(const std::string& text) { SetReplaceText(BytesFromQ(Q(text))); }
 
 }  // namespace platform

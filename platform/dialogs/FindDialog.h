@@ -60,6 +60,8 @@ class TFindDialog : public TComponent {
  protected:
   struct TWidgets;
   TFindDialog(TOwnerForm* owner, bool withReplace);
+  // The find text of a description, UTF-8 as it is.
+  void SetDescribedFindText(const std::string& text);
 
   // Stores the edit texts and the controls' state, `button` being the one member
   // of frFindNext, frReplace and frReplaceAll that is set; then raises `event`.
@@ -89,6 +91,9 @@ class TReplaceDialog : public TFindDialog {
   // OnReplace: the replace (frReplace) or replace-all (frReplaceAll) button was
   // pressed; and OnFind.
   void BindEvent(const std::string& event, TNotifyEvent handler) override;
+
+ private:
+  void SetDescribedReplaceText(const std::string& text);
 };
 
 }  // namespace platform

@@ -31,10 +31,8 @@ TFontDialog::TFontDialog(TOwnerForm* owner) : TComponent(owner) {
 }
 
 void TFontDialog::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TFontDialog> table{{
-      {"MinFontSize", [](TFontDialog& d, const TValue& v) { d.minSize_ = v.AsInt(); }},
-      {"MaxFontSize", [](TFontDialog& d, const TValue& v) { d.maxSize_ = v.AsInt(); }},
-  }};
+  static const TPropertyTable<TFontDialog> table{
+      SCRIVORA_TFONTDIALOG(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!font_.SetProperty(property, value) && !table.Apply(*this, property, value))
     TComponent::SetProperty(property, value);
 }
@@ -248,7 +246,7 @@ bool TFontDialog::Execute() {
   const QColor frame = colors->palette().color(QPalette::Text);
   colors->addItem(Swatch(shown.color(QPalette::Text), frame), QStringLiteral("Couleur du thème"),
                   QVariant::fromValue<uint>(kWindowTextColor));
-  for (const TNamedColor& c : BasicColors())
+  for (const TNamedColor& c : kBasicColors)
     colors->addItem(Swatch(QColorFromBgr(c.value), frame), QString::fromUtf8(c.name),
                     QVariant::fromValue<uint>(c.value));
   int current = colors->findData(QVariant::fromValue<uint>(font_.Color()));

@@ -1,6 +1,7 @@
 #include "platform/dialogs/PrintDialogs.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -12,6 +13,8 @@
 #include <QTabWidget>
 
 #include "platform/dialogs/Dialogs.h"
+#include "platform/files/FileError.h"
+#include "platform/files/SaveStrategies.h"
 #include "platform/dialogs/Modal.h"
 #include "platform/printer/Printer.h"
 #include "platform/widgets/QtText.h"
@@ -123,6 +126,7 @@ class TQtPrintDialog : public QPrintDialog {
     if (copy.outputFormat() != QPrinter::PdfFormat)
       if (auto* file = findChild<QLineEdit*>(QStringLiteral("filename")))
         file->setText(Q(Printer().LastOutputFileName()));
+    CheckOutputFirst();
   }
 
   void setVisible(bool visible) override {
@@ -134,6 +138,36 @@ class TQtPrintDialog : public QPrintDialog {
   }
 
  private:
+  // Qt's own check of the output file, which its confirming button runs before
+  // accept(), opens the file to append: on a FIFO that waits for ever. The
+  // file layer's check comes first, opening nothing; a file that may not be
+  // written is refused there, naming it and the cause, the dialog staying open.
+  void CheckOutputFirst() {
+    auto* buttons = findChild<QDialogButtonBox*>();
+    if (!buttons) return;
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+      if (!OutputMayBeWritten()) return;
+      if (!QMetaObject::invokeMethod(this, "_q_checkFields")) accept();
+    });
+  }
+
+  // True unless the dialog prints to a file that may not be written, which it
+  // then says.
+  bool OutputMayBeWritten() {
+    auto* printers = findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* file = findChild<QLineEdit*>(QStringLiteral("filename"));
+    // The print-to-file entry is the last of the printer list.
+    if (!printers || !file || printers->currentIndex() != printers->count() - 1) return true;
+    try {
+      files::PrepareWrite(U(file->text()));
+      return true;
+    } catch (const files::EFileError& failure) {
+      MessageDlg(files::CannotCreateMessage(failure) + ".", TMsgDlgType::mtError, mbOK, 0);
+      return false;
+    }
+  }
+
   TQtWindowAdjuster adjuster_{*this};
 };
 

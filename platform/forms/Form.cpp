@@ -14,6 +14,7 @@
 #include "platform/forms/Application.h"
 #include "platform/core/FormClasses.h"
 #include "platform/core/FormLoader.h"
+#include "platform/widgets/Command.h"
 #include "platform/widgets/Menus.h"
 #include "platform/dialogs/Modal.h"
 #include "platform/widgets/QtText.h"
@@ -160,6 +161,7 @@ void TForm::LoadDescription() {
   // A field left empty would be a null member at its first use.
   for (const auto& field : fields_)
     if (!FindComponent(field.first)) fail(root.line, "champ sans composant : " + field.first);
+  JoinCommands(root);
   if (!menuName_.empty()) {
     menu_ = dynamic_cast<TMainMenu*>(FindComponent(menuName_));
     if (!menu_) fail(root.line, "menu inconnu : " + menuName_);
@@ -197,6 +199,23 @@ void TForm::Build(const TFormNode& node, TComponent* parent) {
   for (const TFormNode& child : node.children) Build(child, component);
 }
 
+void TForm::JoinCommands(const TFormNode& node) {
+  // In the description's order, so the first face met gives the command its state.
+  for (const TFormSetting& s : node.settings) {
+    if (!IsEventSetting(s) || s.name != "OnClick") continue;
+    auto* face = dynamic_cast<TCommandFace*>(FindComponent(node.name));
+    if (!face) continue;
+    std::unique_ptr<TCommand>& command = commands_[s.value.text];
+    if (!command) command = std::make_unique<TCommand>(s.value.text);
+    try {
+      command->AddFace(*face);
+    } catch (const EError& e) {
+      throw EError(Where(node.line, e.what()));
+    }
+  }
+  for (const TFormNode& child : node.children) JoinCommands(child);
+}
+
 TNotifyEvent TForm::GuardedHandler(const std::string& name) {
   TNotifyEvent handler = Published<TNotifyEvent>(handlers_, name);
   return [handler](TComponent* sender) { Application().Guard([&] { handler(sender); }); };
@@ -216,55 +235,40 @@ void TForm::ApplyProperties(const TFormNode& node, TComponent* component) {
 void TForm::BindHandler(const std::string& event, const std::string& name, TComponent* component) {
   // The form's close events run inside the guard of their caller (CloseQuery,
   // QueryAndClose), which then knows the handler failed.
-  switch (component == this ? FormEventShape(event) : THandlerShape::Notify) {
-    case THandlerShape::CloseQuery: onCloseQuery_ = Published<TCloseQueryEvent>(handlers_, name); break;
-    case THandlerShape::Close: onClose_ = Published<TCloseEvent>(handlers_, name); break;
+  const TEventEntry* own = component == this ? FindEvent(kTFormVocabulary, event) : nullptr;
+  switch (own ? own->shape : THandlerShape::Notify) {
+    case THandlerShape::CloseQuery: BindOwnEvent(event, Published<TCloseQueryEvent>(handlers_, name)); break;
+    case THandlerShape::Close: BindOwnEvent(event, Published<TCloseEvent>(handlers_, name)); break;
     case THandlerShape::Notify: component->BindEvent(event, GuardedHandler(name)); break;
   }
 }
 
+void TForm::SetDesignedClientWidth(int width) { designedClient_.setWidth(width); }
+void TForm::SetDesignedClientHeight(int height) { designedClient_.setHeight(height); }
+
+void TForm::SetIcon(const std::string& name) {
+  QIcon icon(":/" + Q(name));
+  // The desktop asks for other sizes too: the program's icon brings them.
+  const QIcon program = QGuiApplication::windowIcon();
+  const QList<QSize> own = icon.availableSizes();
+  for (const QSize& size : program.availableSizes())
+    if (!own.contains(size)) icon.addPixmap(program.pixmap(size));
+  window_->setWindowIcon(icon);
+}
+
 void TForm::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TForm> table{
-      {
-          {"Caption", [](TForm& f, const TValue& v) { f.SetCaption(v.AsString()); }},
-          {"ClientWidth", [](TForm& f, const TValue& v) { f.designedClient_.setWidth(v.AsInt()); }},
-          {"ClientHeight", [](TForm& f, const TValue& v) { f.designedClient_.setHeight(v.AsInt()); }},
-          {"Left", [](TForm& f, const TValue& v) { f.window_->move(v.AsInt(), f.window_->y()); }},
-          {"Top", [](TForm& f, const TValue& v) { f.window_->move(f.window_->x(), v.AsInt()); }},
-          {"Position", [](TForm& f, const TValue& v) {
-             f.position_ = IdentifierValue<TPosition>(
-                 v, {{"poScreenCenter", TPosition::poScreenCenter}, {"poDesigned", TPosition::poDesigned}},
-                 "Position inconnue");
-           }},
-          // Read before the window is made (LoadDescription); checked here.
-          {"BorderStyle", [](TForm&, const TValue& v) {
-             const std::string& b = v.AsIdentifier();
-             if (b != "bsDialog" && b != "bsSizeable") throw EError("Bordure inconnue : " + b);
-           }},
-          {"ShowHint", [](TForm& f, const TValue& v) { f.showHint_ = v.AsBool(); }},
-          {"Menu", [](TForm& f, const TValue& v) { f.menuName_ = v.AsIdentifier(); }},
-          {"Icon", [](TForm& f, const TValue& v) {
-             QIcon icon(":/" + Q(v.AsString()));
-             // The desktop asks for other sizes too: the program's icon brings them.
-             const QIcon program = QGuiApplication::windowIcon();
-             const QList<QSize> own = icon.availableSizes();
-             for (const QSize& size : program.availableSizes())
-               if (!own.contains(size)) icon.addPixmap(program.pixmap(size));
-             f.window_->setWindowIcon(icon);
-           }},
-      },
-      // The outer size is the frame's: the client size is what counts. Designed
-      // at 96 dpi: Qt scales for other screens itself.
-      {{"Width"}, {"Height"}, {"PixelsPerInch"}, {"TextHeight"}},
-  };
+  static const TPropertyTable<TForm> table{SCRIVORA_TFORM(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!font_.SetProperty(property, value) && !table.Apply(*this, property, value))
     TControl::SetProperty(property, value);
 }
 
+bool TForm::BindOwnEvent(const std::string& event, THandler handler) {
+  static const TEventTable<TForm> table{SCRIVORA_TFORM(SCRIVORA_NO_ENTRY, SCRIVORA_NO_ENTRY, SCRIVORA_BINDER)};
+  return table.Bind(*this, event, std::move(handler));
+}
+
 void TForm::BindEvent(const std::string& event, TNotifyEvent handler) {
-  if (event == "OnCreate") onCreate_ = std::move(handler);
-  else if (event == "OnResize") onResize_ = std::move(handler);
-  else TControl::BindEvent(event, std::move(handler));
+  if (!BindOwnEvent(event, handler)) TControl::BindEvent(event, std::move(handler));
 }
 
 void TForm::AddChild(TComponent& child) {

@@ -20,18 +20,9 @@ class QWidget;
 
 namespace platform {
 
+class TCommand;
 class TMainMenu;
 struct TFormNode;
-
-// What happens to a window once its close was accepted.
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
-
-enum class TPosition { poDesigned, poScreenCenter };
-
-// The handler kinds a form description can bind.
-using TCloseQueryEvent = std::function<void(TComponent* sender, bool& canClose)>;
-using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
-using THandler = std::variant<TNotifyEvent, TCloseQueryEvent, TCloseEvent>;
 
 class TForm : public TOwnerForm {
  public:
@@ -107,9 +98,20 @@ class TForm : public TOwnerForm {
   friend class FormEvents;
   void CreateWindow(bool dialog);
   void Build(const TFormNode& node, TComponent* parent);
+  // Makes each button and menu item that `node` and its objects bind to a
+  // handler by OnClick a face of that handler's command.
+  void JoinCommands(const TFormNode& root);
   void ApplyProperties(const TFormNode& node, TComponent* component);
   // Binds `event` of `component` to the handler published as `name`.
   void BindHandler(const std::string& event, const std::string& name, TComponent* component);
+  // Binds one of the form's own events to a handler of its shape; false for
+  // another event.
+  bool BindOwnEvent(const std::string& event, THandler handler);
+  // The settings of a description that have no other setter.
+  void SetDesignedClientWidth(int width);
+  void SetDesignedClientHeight(int height);
+  // The window's icon, from the resource `name` beside the program's sizes.
+  void SetIcon(const std::string& name);
   TNotifyEvent GuardedHandler(const std::string& name);
   std::string Where(int line, const std::string& what) const;
   void Resized();
@@ -131,6 +133,8 @@ class TForm : public TOwnerForm {
   std::vector<std::unique_ptr<TComponent>> components_;
   std::map<std::string, std::function<void(TComponent*)>> fields_;
   std::map<std::string, THandler> handlers_;
+  // By handler name; they outlive the components, their faces.
+  std::map<std::string, std::unique_ptr<TCommand>> commands_;
   std::vector<std::pair<TControl*, TAlign>> aligned_;
   TPosition position_ = TPosition::poDesigned;
   bool showHint_ = false;

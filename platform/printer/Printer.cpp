@@ -9,22 +9,22 @@
 #include <QPdfWriter>
 #include <QPrintEngine>
 #include <QPrinter>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <string>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/core/Error.h"
+#include "platform/files/FileError.h"
+#include "platform/files/FileNames.h"
+#include "platform/files/KeptCopies.h"
+#include "platform/files/NameSeries.h"
+#include "platform/files/SaveStrategies.h"
 #include "platform/widgets/Font.h"
 #include "platform/widgets/QtText.h"
 
@@ -92,187 +92,70 @@ void PassPageOrder(QPrinter& printer) {
 void LetPendingEventsRun() { QCoreApplication::processEvents(); }
 }  // namespace
 
-// A job for a PDF file: a PDF writer over the printer object's own file, laid
-// out as the QPrinter's settings say. Where it can, the job writes beside the
-// file and puts the complete listing in its place in one step, as a save does:
-// a job that fails (a full disk) leaves the old file as it was.
+// A job for a PDF file: a PDF writer over a scratch file of the file layer's,
+// which takes the output file's place only once the listing is complete and
+// on disk, by the save's own rules (platform/files/SaveStrategies.h): a job
+// that fails (a full disk) or is killed leaves the old file as it was, or, for
+// a file that must be rewritten in place (hard links, another user's), kept
+// whole in a copy; a failure never empties or removes it.
 class TPdfJob {
  public:
+  // A name shown decoded (one that is not UTF-8) is written by its real bytes.
   explicit TPdfJob(const QPrinter& settings)
-      : output_(settings.outputFileName()), file_(output_), writer_(&file_) {
+      : output_(files::RealPathOf(U(settings.outputFileName()))), writer_(&file_) {
     writer_.setResolution(settings.resolution());
     writer_.setPageLayout(settings.pageLayout());
     writer_.setPdfVersion(settings.pdfVersion());
     writer_.setCreator(settings.creator());
     writer_.setTitle(settings.docName());
   }
-  ~TPdfJob() { Discard(); }
   TPdfJob(const TPdfJob&) = delete;
   TPdfJob& operator=(const TPdfJob&) = delete;
 
-  // Opens the file the listing is written to: beside the output file when the
-  // folder takes a new file and the output file (symlinks followed) is not
-  // there yet or is a regular file of ours with one link, so that a new file
-  // can take its place; otherwise the output file itself, emptied. False when
-  // it cannot be opened for writing, or is a link another user planted in a
-  // shared folder (see FollowLinks).
-  bool Open() {
-    target_ = FollowLinks(QFile::encodeName(output_));
-    if (target_.isEmpty()) return false;
-    if (OpenBeside()) return true;
-    file_.setFileName(QFile::decodeName(target_));
-    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  // Opens the scratch file the listing is written to: beside the output file
+  // where its folder takes a new file, else in the user's own folder of
+  // copies. Throws EError("Ne peut créer le fichier %s : <cause>") when the
+  // output file may not be written (a FIFO or a device, which is never opened
+  // and so never waited on; a link planted by another user; no rights).
+  void Open() {
+    try {
+      const files::TTarget target = files::PrepareWrite(output_);
+      std::string folder = files::FolderPart(target.path);
+      if (!files::MayCreateIn(files::FolderOf(target.path))) {
+        folder = files::UserCopiesFolder(true);
+        if (folder.empty())
+          throw files::EFileError(files::TFileStage::kCreate, EACCES, files::TRefusal::kNoCopyPlace);
+      }
+      scratch_.emplace(folder, 0666);
+    } catch (const files::EFileError& failure) {
+      throw EError(files::CannotCreateMessage(failure.Named(output_)));
+    }
+    if (!file_.open(scratch_->Fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+      throw EError(files::CannotCreateMessage(files::EFileError(files::TFileStage::kCreate, EIO, {}, output_)));
   }
   QPdfWriter& Writer() { return writer_; }
-  std::string Path() const { return U(output_); }
+  const std::string& Path() const { return output_; }
   // The errno of the first failed write to the file, 0 while none failed.
   int WriteError() const {
     if (file_.WriteError()) return file_.WriteError();
     return file_.error() != QFileDevice::NoError ? EIO : 0;
   }
-  // Writes out and closes the file; 0 when every byte of it was written and it
-  // is in place, else the errno of the failure.
-  // A listing written beside that fails leaves the output file as it was. One
-  // written into the output file itself is removed when not wholly written, as
-  // a failed save leaves none: a truncated PDF would pass for the listing. A
-  // device such as /dev/full is never a file of ours to remove.
-  int Close() {
+  // Writes out the listing and puts it in the output file's place; throws
+  // the EError that says why it could not.
+  void Close() {
     errno = 0;
     if (!file_.flush()) file_.NoteFailure();
-    if (beside_ >= 0 && !WriteError() && ::fsync(beside_) != 0) file_.NoteFailure();
-    int error = WriteError();
-    if (beside_ >= 0) {
-      if (!error) error = PutInPlace();
-      Discard();
-      return error;
-    }
-    errno = 0;
-    file_.close();  // reports a failure of its own, such as a delayed one of a network disk
-    if (file_.error() != QFileDevice::NoError) file_.NoteFailure();
-    error = WriteError();
-    if (error && QFileInfo(file_.fileName()).isFile()) QFile::remove(file_.fileName());
-    return error;
+    file_.close();
+    if (const int error = WriteError()) throw EError(CannotWriteMessage(output_, error));
+    files::TScratchContent content(*scratch_);
+    files::WriteWholeFile(output_, content);
   }
 
  private:
-  // `path` with its links followed as a save follows them: in a sticky folder
-  // that anyone may write to, a link is followed only when it is ours or the
-  // folder owner's, whatever the system's own rule says, as another user may
-  // have planted it there to lead the listing over a file of ours. Empty when a
-  // link may not be followed or cannot be read.
-  static QByteArray FollowLinks(QByteArray path) {
-    constexpr int kMaxHops = 40;  // the kernel's own limit before ELOOP
-    for (int hops = 0; !path.isEmpty() && hops <= kMaxHops; ++hops) {
-      struct stat status {};
-      if (::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-      const qsizetype slash = path.lastIndexOf('/');
-      const QByteArray folder = slash < 0 ? QByteArray(".") : path.left(std::max<qsizetype>(slash, 1));
-      struct stat folderStatus {};
-      if (::stat(folder.constData(), &folderStatus) != 0) return {};
-      const bool shared = (folderStatus.st_mode & S_ISVTX) && (folderStatus.st_mode & S_IWOTH);
-      if (shared && status.st_uid != ::geteuid() && status.st_uid != folderStatus.st_uid) return {};
-      char link[PATH_MAX];
-      const ssize_t n = ::readlink(path.constData(), link, sizeof link);
-      if (n <= 0 || n == static_cast<ssize_t>(sizeof link)) return {};
-      const QByteArray text(link, n);
-      path = text.startsWith('/') ? text : path.left(slash + 1) + text;
-    }
-    return {};
-  }
-
-  // Opens a new file beside target_ (the output file, its links followed).
-  bool OpenBeside() {
-    const QByteArray target = target_;
-    struct stat status {};
-    bool exists = false;
-    if (::stat(target.constData(), &status) == 0) {
-      if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || status.st_uid != ::geteuid()) return false;
-      exists = true;
-    } else if (errno != ENOENT) {
-      return false;
-    }
-    const qsizetype slash = target.lastIndexOf('/');
-    folder_ = slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
-    // Unnamed until complete where the file system can, so a killed job leaves
-    // nothing; the permission bits are the file's, or a new file's.
-    int fd = ::open(folder_.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-      named_ = FreshName(O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fd);
-    }
-    if (fd < 0) return false;
-    // The listing keeps the old file's group and bits; under a group of its
-    // own, whose members may not be the file's readers, no group rights.
-    mode_t bits = status.st_mode & 07777;
-    struct stat made {};
-    if (exists && ::fstat(fd, &made) == 0 && made.st_gid != status.st_gid &&
-        ::fchown(fd, static_cast<uid_t>(-1), status.st_gid) != 0)
-      bits &= ~static_cast<mode_t>(0070);
-    if (exists && ::fchmod(fd, bits) != 0) {
-      ::close(fd);
-      if (!named_.isEmpty()) ::unlink(named_.constData());
-      named_.clear();
-      return false;
-    }
-    beside_ = fd;
-    if (file_.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) return true;
-    Discard();
-    return false;
-  }
-
-  // A name in the output file's folder that nothing has, opened (or linked to
-  // the unnamed file) with `flags`; `fd` receives the open file. Empty when
-  // none could be had.
-  QByteArray FreshName(int flags, int& fd, int linkFrom = -1) const {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const QByteArray name =
-          folder_ + "/.scrivora-pdf-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-      if (linkFrom >= 0) {
-        const std::string self = "/proc/self/fd/" + std::to_string(linkFrom);
-        if (::linkat(linkFrom, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ||
-            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-          return name;
-      } else if ((fd = ::open(name.constData(), flags, 0666)) >= 0) {
-        return name;
-      }
-      if (errno != EEXIST) return QByteArray();
-    }
-    return QByteArray();
-  }
-
-  // Renames the complete listing over the output file. Returns 0 or errno.
-  int PutInPlace() {
-    if (named_.isEmpty()) {
-      int unused = -1;
-      named_ = FreshName(0, unused, beside_);
-      if (named_.isEmpty()) return errno ? errno : EEXIST;
-    }
-    if (::rename(named_.constData(), target_.constData()) != 0) return errno;
-    named_.clear();
-    const int folder = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-      ::fsync(folder);  // best effort: the listing itself is on disk
-      ::close(folder);
-    }
-    return 0;
-  }
-
-  // Drops the file written beside, which is not in place: the output file stays.
-  void Discard() {
-    if (beside_ < 0) return;
-    file_.close();
-    ::close(beside_);
-    beside_ = -1;
-    if (!named_.isEmpty()) ::unlink(named_.constData());
-    named_.clear();
-  }
-
-  const QString output_;  // the output file, as the printer names it
+  const std::string output_;  // the output file, as the printer names it
   TJobFile file_;
   QPdfWriter writer_;  // after the file, which it writes until the painter ends
-  int beside_ = -1;    // the file written beside the output file
-  QByteArray folder_;  // the output file's folder
-  QByteArray target_;  // the output file, its links followed
-  QByteArray named_;   // the name of the file beside, while it has one
+  std::optional<files::TScratchFile> scratch_;
 };
 
 // --- TPrinterCanvas ---
@@ -356,7 +239,7 @@ void TPrinter::BeginDoc() {
   QPaintDevice* device = printer_.get();
   if (PrintsToFile()) {
     pdfJob = std::make_unique<TPdfJob>(*printer_);
-    if (!pdfJob->Open()) throw EError(kBadPrinter);
+    pdfJob->Open();
     device = &pdfJob->Writer();
   }
   auto painter = std::make_unique<QPainter>();
@@ -377,11 +260,10 @@ void TPrinter::NewPage() {
 
 void TPrinter::EndDoc() {
   if (!Printing()) return;
-  const std::string path = pdfJob_ ? pdfJob_->Path() : std::string();
-  const int error = Finish();
+  const std::string failure = Finish();
   LetPendingEventsRun();
   PostWaiting();
-  if (error) throw EError(CannotWriteMessage(path, error));
+  if (!failure.empty()) throw EError(failure);
 }
 
 void TPrinter::Abort() {
@@ -393,12 +275,17 @@ void TPrinter::Abort() {
   PostWaiting();
 }
 
-int TPrinter::Finish() {
+std::string TPrinter::Finish() {
   canvas_->Detach();
   std::unique_ptr<QPainter> painter = std::move(painter_);
   if (painter->isActive()) painter->end();
   const std::unique_ptr<TPdfJob> pdfJob = std::move(pdfJob_);
-  return pdfJob ? pdfJob->Close() : 0;
+  try {
+    if (pdfJob) pdfJob->Close();
+  } catch (const EError& failure) {
+    return failure.what();
+  }
+  return {};
 }
 
 QPagedPaintDevice& TPrinter::JobDevice() const {

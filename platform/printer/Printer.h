@@ -70,8 +70,10 @@ class TPrinter {
   // True from BeginDoc until EndDoc or Abort.
   bool Printing() const { return painter_ != nullptr; }
   // Starts a job with an empty document name on the selected printer, its first
-  // page begun. Throws EError("Impression en cours") while a job is open and
-  // EError("Imprimante sélectionnée incorrecte") when the printer cannot be opened.
+  // page begun. Throws EError("Impression en cours") while a job is open,
+  // EError("Ne peut créer le fichier %s : <cause>") when a PDF file may not be
+  // written (never waiting: a FIFO is refused), and EError("Imprimante
+  // sélectionnée incorrecte") when the printer cannot be opened.
   void BeginDoc();
   // Ends the page in progress, lets pending events run, begins the next page.
   // Throws EError(CannotWriteMessage), the job still open for the caller to
@@ -79,7 +81,8 @@ class TPrinter {
   void NewPage();
   // Ends the last page and the job, which goes to the print queue or the file,
   // then lets pending events run. Throws EError(CannotWriteMessage), the job
-  // ended all the same, when any of a PDF file's bytes could not be written.
+  // ended all the same and the old file as it was, when any of a PDF file's
+  // bytes could not be written or put in the file's place.
   void EndDoc();
   // Ends a job that a failure interrupted, so the next job starts afresh; the
   // pages already produced are not withdrawn. Does nothing when no job is open.
@@ -131,8 +134,9 @@ class TPrinter {
   void CheckIdle() const;
   // The device the job in progress paints, or the QPrinter when idle.
   QPagedPaintDevice& JobDevice() const;
-  // Ends the job; 0, or the errno that kept its PDF file from being wholly written.
-  int Finish();
+  // Ends the job; "", or the message that says why its PDF file could not be
+  // wholly written and put in place.
+  std::string Finish();
   // Posts what waited for the job, after the job's last events have run.
   void PostWaiting();
 

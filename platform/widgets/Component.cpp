@@ -13,23 +13,6 @@ void UnknownProperty(const std::string& property) {
 
 void UnknownEvent(const std::string& event) { throw EError("Événement inconnu : " + event); }
 
-void BadValue(const std::string& property, const TValue& value) {
-  const std::string shown = value.kind == TValue::Kind::Integer ? std::to_string(value.number)
-                                                                : value.text;
-  throw EError("Valeur incorrecte pour la propriété " + property + " : " + shown);
-}
-
-bool IgnoreProperty(const std::vector<TIgnoredProperty>& ignored, const std::string& property,
-                    const TValue& value) {
-  for (const TIgnoredProperty& entry : ignored) {
-    if (property != entry.name) continue;
-    if (entry.only == nullptr) value.AsInt();
-    else if (value.AsIdentifier() != entry.only) BadValue(property, value);
-    return true;
-  }
-  return false;
-}
-
 TComponent::TComponent(TOwnerForm* owner) : owner_(owner) {}
 TComponent::~TComponent() = default;
 
@@ -78,23 +61,10 @@ void TControl::SetFocus() {
 
 bool TControl::Focused() const { return widget_->hasFocus(); }
 
+void TControl::SetTabStop(bool tabStop) { widget_->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus); }
+
 void TControl::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TControl> table{
-      {
-          {"Left", [](TControl& c, const TValue& v) { c.SetLeft(v.AsInt()); }},
-          {"Top", [](TControl& c, const TValue& v) { c.SetTop(v.AsInt()); }},
-          {"Width", [](TControl& c, const TValue& v) { c.SetWidth(v.AsInt()); }},
-          {"Height", [](TControl& c, const TValue& v) { c.SetHeight(v.AsInt()); }},
-          {"Enabled", [](TControl& c, const TValue& v) { c.SetEnabled(v.AsBool()); }},
-          {"Visible", [](TControl& c, const TValue& v) { c.SetVisible(v.AsBool()); }},
-          {"Hint", [](TControl& c, const TValue& v) { c.SetHint(v.AsString()); }},
-          {"TabStop", [](TControl& c, const TValue& v) {
-             c.widget_->setFocusPolicy(v.AsBool() ? Qt::StrongFocus : Qt::NoFocus);
-           }},
-      },
-      // The creation order already gives the tab order.
-      {{"TabOrder"}},
-  };
+  static const TPropertyTable<TControl> table{SCRIVORA_TCONTROL(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!table.Apply(*this, property, value)) TComponent::SetProperty(property, value);
 }
 

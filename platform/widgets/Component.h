@@ -4,17 +4,19 @@
 // (BindEvent). Controls own one Qt widget each.
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <QPointer>
 #include <QWidget>
 
 #include "platform/core/Error.h"
+#include "platform/core/FormClasses.h"
 #include "platform/core/FormLoader.h"
 
 namespace platform {
@@ -24,6 +26,14 @@ class TOwnerForm;
 
 // A handler of an event: receives the component that raised it.
 using TNotifyEvent = std::function<void(TComponent* sender)>;
+
+// What happens to a window once its close was accepted.
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// The handler kinds a form description can bind, one for each THandlerShape.
+using TCloseQueryEvent = std::function<void(TComponent* sender, bool& canClose)>;
+using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
+using THandler = std::variant<TNotifyEvent, TCloseQueryEvent, TCloseEvent>;
 
 class TComponent {
  public:
@@ -69,9 +79,11 @@ class TControl : public TComponent {
   void SetWidth(int v);
   void SetHeight(int v);
   void SetBounds(int left, int top, int width, int height);
-  bool Enabled() const;
-  void SetEnabled(bool enabled);
+  virtual bool Enabled() const;
+  virtual void SetEnabled(bool enabled);
   void SetVisible(bool visible);
+  // Whether Tab stops on the control.
+  void SetTabStop(bool tabStop);
   std::string Hint() const;
   void SetHint(const std::string& hint);
   // The name a screen reader announces for the control.
@@ -91,8 +103,6 @@ class TControl : public TComponent {
   QPointer<QWidget> widget_;
 };
 
-enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
-
 // The form that owns components, as they see it; TForm, a layer above them, is
 // one.
 class TOwnerForm : public TControl {
@@ -109,46 +119,103 @@ class TOwnerForm : public TControl {
 [[noreturn]] void UnknownEvent(const std::string& event);
 // Throws EError("Le composant NAME ne peut contenir CHILD").
 [[noreturn]] void CannotContain(const TComponent& parent, const TComponent& child);
-// Throws EError("Valeur incorrecte pour la propriété NAME : VALUE").
-[[noreturn]] void BadValue(const std::string& property, const TValue& value);
 
-// The enumeration value that an identifier setting names among `names`; throws
-// EError("UNKNOWN : NAME") for any other identifier.
-template <class E>
-E IdentifierValue(const TValue& value, std::initializer_list<std::pair<std::string_view, E>> names,
-                  const char* unknown) {
-  const std::string& name = value.AsIdentifier();
-  for (const auto& [known, member] : names)
-    if (known == name) return member;
-  throw EError(std::string(unknown) + " : " + name);
+// Applies a value that CheckValue passed against Type through `setter`, a
+// member function that takes it, or stores it in the data member `field`.
+template <const TPropertyType& Type, class Self, class Owner, class A>
+void ApplyValue(Self& self, void (Owner::*setter)(A), const TValue& value) {
+  (self.*setter)(ValueAs<Type, std::remove_cvref_t<A>>(value));
+}
+template <const TPropertyType& Type, class Self, class Owner, class T>
+  requires(!std::is_function_v<T>)
+void ApplyValue(Self& self, T Owner::*field, const TValue& value) {
+  self.*field = ValueAs<Type, T>(value);
 }
 
-// A setting a class accepts and ignores: its value must be an integer, or, when
-// `only` is given, that identifier.
-struct TIgnoredProperty {
-  const char* name;
-  const char* only = nullptr;
-};
+// Stores `handler` in `field`, or passes it to `bind`; false, binding nothing,
+// when the handler is not of the shape the event takes.
+template <class Self, class Owner, class H>
+  requires(!std::is_function_v<H>)
+bool BindHandlerTo(Self& self, H Owner::*field, THandler& handler) {
+  if (!std::holds_alternative<H>(handler)) return false;
+  self.*field = std::get<H>(std::move(handler));
+  return true;
+}
+template <class Self, class Owner>
+bool BindHandlerTo(Self& self, void (Owner::*bind)(TNotifyEvent), THandler& handler) {
+  if (!std::holds_alternative<TNotifyEvent>(handler)) return false;
+  (self.*bind)(std::get<TNotifyEvent>(std::move(handler)));
+  return true;
+}
 
-// True when `ignored` names `property`, after checking its value.
-bool IgnoreProperty(const std::vector<TIgnoredProperty>& ignored, const std::string& property,
-                    const TValue& value);
-
-// The settings one class takes from a form description: each name with what
-// applies it, and the names it accepts and ignores. A class's table lists only
-// its own; what it does not name goes on to its base class.
+// The properties of one class of the vocabulary (platform/core/FormClasses.h),
+// each bound to what applies it; what it does not name goes on to its base
+// class. Built from the class's list:
+//   static const TPropertyTable<TPanel> table{SCRIVORA_TPANEL(SCRIVORA_SETTER,
+//       SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
 template <class C>
-struct TPropertyTable {
-  std::map<std::string, void (*)(C& self, const TValue& value), std::less<>> setters;
-  std::vector<TIgnoredProperty> ignored = {};
+class TPropertyTable {
+ public:
+  struct TEntry {
+    std::string_view name;
+    const TPropertyType* type;
+    void (*apply)(C& self, const TValue& value);
+  };
+  TPropertyTable(std::initializer_list<TEntry> entries) : entries_(entries) {}
 
-  // Applies `property` to `self`; false when the table does not name it.
+  // Checks `value` and applies `property` to `self`; false when the table does
+  // not name it.
   bool Apply(C& self, const std::string& property, const TValue& value) const {
-    if (auto found = setters.find(property); found != setters.end()) {
-      found->second(self, value);
+    for (const TEntry& entry : entries_) {
+      if (entry.name != property) continue;
+      CheckValue(property, *entry.type, value);
+      entry.apply(self, value);
       return true;
     }
-    return IgnoreProperty(ignored, property, value);
+    return false;
   }
+
+ private:
+  std::vector<TEntry> entries_;
 };
+
+// The events of one class, built the same way with SCRIVORA_NO_ENTRY,
+// SCRIVORA_NO_ENTRY, SCRIVORA_BINDER.
+template <class C>
+class TEventTable {
+ public:
+  struct TEntry {
+    std::string_view name;
+    bool (*bind)(C& self, THandler& handler);
+  };
+  TEventTable(std::initializer_list<TEntry> entries) : entries_(entries) {}
+
+  // Binds `handler` to `event` of `self`; false when the table does not name
+  // it, or names it with handlers of another shape.
+  bool Bind(C& self, const std::string& event, THandler handler) const {
+    for (const TEntry& entry : entries_)
+      if (entry.name == event) return entry.bind(self, handler);
+    return false;
+  }
+
+ private:
+  std::vector<TEntry> entries_;
+};
+
+// A class's list (P, I, E) as table entries: P as SCRIVORA_SETTER, I as
+// SCRIVORA_IGNORED, E as SCRIVORA_BINDER; SCRIVORA_NO_ENTRY for what a table
+// leaves out. An entry whose member the class lacks does not compile.
+#define SCRIVORA_SETTER(name, type, apply)                                          \
+  {name, &type, [](auto& self, const ::platform::TValue& value) {                   \
+     using Self = std::remove_reference_t<decltype(self)>;                          \
+     ::platform::ApplyValue<::platform::type>(self, &Self::apply, value);           \
+   }},
+#define SCRIVORA_IGNORED(name, type) {name, &type, [](auto&, const ::platform::TValue&) {}},
+#define SCRIVORA_BINDER(name, shape, member)                                        \
+  {name, [](auto& self, ::platform::THandler& handler) {                            \
+     using Self = std::remove_reference_t<decltype(self)>;                          \
+     return ::platform::BindHandlerTo(self, &Self::member, handler);                \
+   }},
+#define SCRIVORA_NO_ENTRY(...)
+
 }  // namespace platform

@@ -88,26 +88,6 @@ QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {
   return nullptr;
 }
 
-TBevelCut BevelOf(const TValue& value) {
-  return IdentifierValue<TBevelCut>(
-      value, {{"bvNone", TBevelCut::bvNone}, {"bvLowered", TBevelCut::bvLowered}, {"bvRaised", TBevelCut::bvRaised}},
-      "Biseau inconnu");
-}
-
-TAlign AlignOf(const TValue& value) {
-  return IdentifierValue<TAlign>(
-      value, {{"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom}},
-      "Alignement inconnu");
-}
-
-TAlignment AlignmentOf(const TValue& value) {
-  return IdentifierValue<TAlignment>(value,
-                                     {{"taLeftJustify", TAlignment::taLeftJustify},
-                                      {"taCenter", TAlignment::taCenter},
-                                      {"taRightJustify", TAlignment::taRightJustify}},
-                                     "Alignement inconnu");
-}
-
 }  // namespace
 
 TPanel::TPanel(TOwnerForm* owner) : TControl(owner, new PanelWidget), panel_(static_cast<PanelWidget*>(Widget())) {
@@ -131,19 +111,17 @@ TBevelCut TPanel::BevelOuter() const { return panel_->outer; }
 TAlignment TPanel::Alignment() const { return panel_->alignment; }
 int TPanel::BorderWidth() const { return panel_->borderWidth; }
 
+void TPanel::SetAlign(TAlign align) {
+  if (Owner()) Owner()->SetControlAlign(this, align);
+}
+void TPanel::SetBevelOuter(TBevelCut cut) { panel_->outer = cut; }
+void TPanel::SetBevelInner(TBevelCut cut) { panel_->inner = cut; }
+void TPanel::SetBevelWidth(int width) { panel_->bevelWidth = width; }
+void TPanel::SetBorderWidth(int width) { panel_->borderWidth = width; }
+void TPanel::SetAlignment(TAlignment alignment) { panel_->alignment = alignment; }
+
 void TPanel::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TPanel> table{{
-      {"Caption", [](TPanel& p, const TValue& v) { p.SetCaption(v.AsString()); }},
-      {"Align", [](TPanel& p, const TValue& v) {
-         const TAlign align = AlignOf(v);
-         if (p.Owner()) p.Owner()->SetControlAlign(&p, align);
-       }},
-      {"BevelOuter", [](TPanel& p, const TValue& v) { p.panel_->outer = BevelOf(v); }},
-      {"BevelInner", [](TPanel& p, const TValue& v) { p.panel_->inner = BevelOf(v); }},
-      {"BevelWidth", [](TPanel& p, const TValue& v) { p.panel_->bevelWidth = v.AsInt(); }},
-      {"BorderWidth", [](TPanel& p, const TValue& v) { p.panel_->borderWidth = v.AsInt(); }},
-      {"Alignment", [](TPanel& p, const TValue& v) { p.panel_->alignment = AlignmentOf(v); }},
-  }};
+  static const TPropertyTable<TPanel> table{SCRIVORA_TPANEL(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
 }
 
@@ -242,35 +220,22 @@ void TBitBtn::Click() {
   if (modalResult_ != 0 && Owner()) Owner()->SetModalResult(modalResult_);
 }
 
+void TBitBtn::SetKind(TBitBtnKind) {
+  cancel_ = true;
+  modalResult_ = 2;
+  SetCaption("Annuler");
+  if (glyph_.empty()) glyph_ = "annuler.bmp";
+  numGlyphs_ = 2;
+}
+
 void TBitBtn::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TBitBtn> table{{
-      {"Caption", [](TBitBtn& b, const TValue& v) { b.SetCaption(v.AsString()); }},
-      {"Glyph", [](TBitBtn& b, const TValue& v) { b.glyph_ = v.AsString(); }},
-      {"NumGlyphs", [](TBitBtn& b, const TValue& v) {
-         // A glyph strip holds one to four pictures (normal, disabled, pressed, down).
-         b.numGlyphs_ = v.AsInt();
-         if (b.numGlyphs_ < 1 || b.numGlyphs_ > 4)
-           throw EError("Nombre d'images incorrect : " + std::to_string(b.numGlyphs_));
-       }},
-      {"ModalResult", [](TBitBtn& b, const TValue& v) { b.modalResult_ = v.AsInt(); }},
-      {"Style", [](TBitBtn&, const TValue& v) {
-         if (v.AsIdentifier() != "bsNew") throw EError("Style inconnu : " + v.text);
-       }},
-      {"Kind", [](TBitBtn& b, const TValue& v) {
-         if (v.AsIdentifier() != "bkCancel") throw EError("Genre inconnu : " + v.text);
-         b.cancel_ = true;
-         b.modalResult_ = 2;
-         b.SetCaption("Annuler");
-         if (b.glyph_.empty()) b.glyph_ = "annuler.bmp";
-         b.numGlyphs_ = 2;
-       }},
-  }};
+  static const TPropertyTable<TBitBtn> table{SCRIVORA_TBITBTN(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
 }
 
 void TBitBtn::BindEvent(const std::string& event, TNotifyEvent handler) {
-  if (event != "OnClick") UnknownEvent(event);
-  onClick_ = std::move(handler);
+  static const TEventTable<TBitBtn> table{SCRIVORA_TBITBTN(SCRIVORA_NO_ENTRY, SCRIVORA_NO_ENTRY, SCRIVORA_BINDER)};
+  if (!table.Bind(*this, event, handler)) UnknownEvent(event);
 }
 
 void TBitBtn::Loaded() {
@@ -290,10 +255,10 @@ TGroupBox::TGroupBox(TOwnerForm* owner) : TControl(owner, new QGroupBox), box_(s
 
 std::string TGroupBox::Caption() const { return U(box_->title()); }
 
+void TGroupBox::SetCaption(const std::string& caption) { box_->setTitle(Q(caption)); }
+
 void TGroupBox::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TGroupBox> table{{
-      {"Caption", [](TGroupBox& g, const TValue& v) { g.box_->setTitle(Q(v.AsString())); }},
-  }};
+  static const TPropertyTable<TGroupBox> table{SCRIVORA_TGROUPBOX(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
 }
 
@@ -303,11 +268,10 @@ std::string TCheckBox::Caption() const { return U(check_->text()); }
 bool TCheckBox::Checked() const { return check_->isChecked(); }
 void TCheckBox::SetChecked(bool checked) { check_->setChecked(checked); }
 
+void TCheckBox::SetCaption(const std::string& caption) { check_->setText(Q(caption)); }
+
 void TCheckBox::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TCheckBox> table{{
-      {"Caption", [](TCheckBox& c, const TValue& v) { c.check_->setText(Q(v.AsString())); }},
-      {"Checked", [](TCheckBox& c, const TValue& v) { c.SetChecked(v.AsBool()); }},
-  }};
+  static const TPropertyTable<TCheckBox> table{SCRIVORA_TCHECKBOX(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!table.Apply(*this, property, value)) TControl::SetProperty(property, value);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 
+#include "platform/widgets/Command.h"
 #include "platform/widgets/Component.h"
 
 class QCheckBox;
@@ -12,9 +13,6 @@ class QGroupBox;
 class QPushButton;
 
 namespace platform {
-
-enum class TBevelCut { bvNone, bvLowered, bvRaised };
-enum class TAlignment { taLeftJustify, taCenter, taRightJustify };
 
 class PanelWidget;
 
@@ -31,6 +29,12 @@ class TPanel : public TControl {
   void SetProperty(const std::string& property, const TValue& value) override;
 
  private:
+  void SetAlign(TAlign align);
+  void SetBevelOuter(TBevelCut cut);
+  void SetBevelInner(TBevelCut cut);
+  void SetBevelWidth(int width);
+  void SetBorderWidth(int width);
+  void SetAlignment(TAlignment alignment);
   PanelWidget* panel_;
 };
 
@@ -38,9 +42,14 @@ class TPanel : public TControl {
 // side, the first drawn while enabled, the second while disabled. Its
 // bottom-left pixel's colour is transparent. On a dark button face the glyph's
 // dark outline gets a light halo, drawn again whenever the button's colours change.
-class TBitBtn : public TControl {
+// Bound to a handler, it is a face of that command: its Enabled is the command's.
+class TBitBtn : public TControl, public TCommandFace {
  public:
   explicit TBitBtn(TOwnerForm* owner);
+
+  bool Enabled() const override { return FaceEnabled(); }
+  void SetEnabled(bool enabled) override { SetFaceEnabled(enabled); }
+  const std::string& FaceName() const override { return Name(); }
 
   QPushButton* Button() const;
   std::string Caption() const;
@@ -54,7 +63,13 @@ class TBitBtn : public TControl {
   void BindEvent(const std::string& event, TNotifyEvent handler) override;
   void Loaded() override;
 
+ protected:
+  void ShowEnabled(bool enabled) override { TControl::SetEnabled(enabled); }
+  bool ShowsEnabled() const override { return TControl::Enabled(); }
+
  private:
+  // Makes the button the stock one of `kind`.
+  void SetKind(TBitBtnKind kind);
   void LoadGlyph();
   std::string glyph_;
   int numGlyphs_ = 1;
@@ -67,6 +82,7 @@ class TGroupBox : public TControl {
  public:
   explicit TGroupBox(TOwnerForm* owner);
   std::string Caption() const;
+  void SetCaption(const std::string& caption);
   void SetProperty(const std::string& property, const TValue& value) override;
 
  private:
@@ -77,6 +93,7 @@ class TCheckBox : public TControl {
  public:
   explicit TCheckBox(TOwnerForm* owner);
   std::string Caption() const;
+  void SetCaption(const std::string& caption);
   bool Checked() const;
   void SetChecked(bool checked);
   void SetProperty(const std::string& property, const TValue& value) override;

@@ -12,23 +12,9 @@
 
 namespace platform {
 
-const std::vector<TNamedColor>& BasicColors() {
-  static const std::vector<TNamedColor> colors = {
-      {"clBlack", "Noir", 0x000000},          {"clMaroon", "Bordeaux", 0x000080},
-      {"clGreen", "Vert", 0x008000},          {"clOlive", "Vert olive", 0x008080},
-      {"clNavy", "Bleu marine", 0x800000},    {"clPurple", "Pourpre", 0x800080},
-      {"clTeal", "Bleu sarcelle", 0x808000},  {"clGray", "Gris", 0x808080},
-      {"clSilver", "Argent", 0xC0C0C0},       {"clRed", "Rouge", 0x0000FF},
-      {"clLime", "Vert citron", 0x00FF00},    {"clYellow", "Jaune", 0x00FFFF},
-      {"clBlue", "Bleu", 0xFF0000},           {"clFuchsia", "Fuchsia", 0xFF00FF},
-      {"clAqua", "Cyan", 0xFFFF00},           {"clWhite", "Blanc", 0xFFFFFF},
-  };
-  return colors;
-}
-
 std::uint32_t ColorFromIdentifier(const std::string& identifier) {
   if (identifier == "clWindowText") return kWindowTextColor;
-  for (const TNamedColor& c : BasicColors())
+  for (const TNamedColor& c : kBasicColors)
     if (identifier == c.identifier) return c.value;
   throw EError("Couleur inconnue : " + identifier);
 }
@@ -45,16 +31,11 @@ void ShowTextColor(QWidget& widget, std::uint32_t color,
 }
 
 bool TFont::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TFont> table{{
-      {"Font.Name", [](TFont& f, const TValue& v) { f.SetName(v.AsString()); }},
-      {"Font.Height", [](TFont& f, const TValue& v) { f.SetHeight(v.AsInt()); }},
-      {"Font.Color", [](TFont& f, const TValue& v) { f.SetColor(ColorFromIdentifier(v.AsIdentifier())); }},
-      {"Font.Style", [](TFont&, const TValue& v) {
-         if (v.kind != TValue::Kind::Set || !v.items.empty()) throw EError("Style vide attendu");
-       }},
-  }};
+  static const TPropertyTable<TFont> table{SCRIVORA_TFONT(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   return table.Apply(*this, property, value);
 }
+
+void TFont::SetColorIdentifier(const std::string& identifier) { SetColor(ColorFromIdentifier(identifier)); }
 
 void TFont::Assign(const TFont& source) {
   if (&source == this) return;

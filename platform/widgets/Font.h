@@ -11,6 +11,8 @@
 #include <QFont>
 #include <QPalette>
 
+#include "platform/core/Colors.h"
+
 class QWidget;
 
 namespace platform {
@@ -30,20 +32,6 @@ inline QColor QColorFromBgr(std::uint32_t bgr) {
   return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                 static_cast<int>((bgr >> 16) & 0xFF));
 }
-
-// One of the 16 basic colours: its identifier in a form description, the name
-// the font dialog shows for it and its 0x00BBGGRR value.
-struct TNamedColor {
-  const char* identifier;
-  const char* name;
-  std::uint32_t value;
-};
-// The 16 basic colours, black first.
-const std::vector<TNamedColor>& BasicColors();
-// clWindowText: the system's window-text colour, which the theme shows (light on
-// a dark theme), not a colour of its own. Outside the 0x00BBGGRR values; its
-// colour bits are black, what it prints in on paper.
-inline constexpr std::uint32_t kWindowTextColor = 0xFF000000;
 
 // The value of a colour identifier of a form description: a basic colour's, or
 // kWindowTextColor for clWindowText. Throws EError when unknown.
@@ -100,6 +88,8 @@ class TFont {
   bool SetProperty(const std::string& property, const TValue& value);
 
  private:
+  // The colour a description names (clRed, clWindowText).
+  void SetColorIdentifier(const std::string& identifier);
   void Changed();
   std::string name_ = "Arial";
   int height_ = -13;

@@ -1,7 +1,6 @@
 #include "platform/widgets/Memo.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -158,7 +157,6 @@ struct TMemo::State {
   long long totalLines = 0;
   int dirtyFrom = 0;  // blocks that may hold -1, inclusive range
   int dirtyTo = -1;
-  std::vector<int> firstLine;  // first display line of each block; empty: to rebuild
   // What the counts were computed with: any difference clears them.
   qreal layoutWidth = -1;
   qreal layoutMargin = -1;
@@ -400,15 +398,6 @@ std::string TMemo::Text() const {
 int TMemo::GetTextLen() const {
   Sync();
   return static_cast<int>(state_->bytes.size());
-}
-
-int TMemo::GetTextBuf(char* buffer, int size) const {
-  if (buffer == nullptr || size <= 0) return 0;
-  Sync();
-  const int n = std::min(static_cast<int>(state_->bytes.size()), size - 1);
-  state_->bytes.CopyTo(0, static_cast<std::size_t>(n), buffer);
-  buffer[n] = '\0';
-  return n;
 }
 
 std::string_view TMemo::TextView() const {
@@ -682,7 +671,6 @@ void TMemo::RecountRanges(std::string_view before, const std::vector<TByteRange>
     }
   }
   s.blockLines = std::move(lines);
-  s.firstLine.clear();
 }
 
 // --- updates --------------------------------------------------------------
@@ -858,7 +846,6 @@ void TMemo::Sync() const {
     s.dirtyTo = std::max(s.dirtyTo > oldLastBlock ? s.dirtyTo + shift : lastBlock, lastBlock);
     s.dirtyFrom = std::min(s.dirtyFrom, firstBlock);
   }
-  s.firstLine.clear();
 }
 
 // --- lines ----------------------------------------------------------------
@@ -899,8 +886,7 @@ void TMemo::CountLines() const {
     s.totalLines = 0;
     s.dirtyFrom = 0;
     s.dirtyTo = doc->blockCount() - 1;
-    s.firstLine.clear();
-    s.linesValid = true;
+      s.linesValid = true;
   }
   if (s.dirtyTo < s.dirtyFrom) return;
   QTextBlock block = doc->findBlockByNumber(s.dirtyFrom);
@@ -930,7 +916,6 @@ void TMemo::CountLines() const {
   }
   s.dirtyFrom = 0;
   s.dirtyTo = -1;
-  s.firstLine.clear();
 }
 
 const QTextLayout& TMemo::LayOutAlone(const QTextBlock& block) const {
@@ -947,29 +932,6 @@ int TMemo::LineCount() const {
   CountLines();
   const bool lastEmpty = editor_->document()->lastBlock().length() == 1;
   return static_cast<int>(state_->totalLines) - (lastEmpty ? 1 : 0);
-}
-
-std::string TMemo::LineAt(int i) const {
-  const int count = LineCount();
-  if (i < 0 || i >= count)
-    throw EError("Indice de ligne hors limites (" + std::to_string(i) + ")");
-  State& s = *state_;
-  if (s.firstLine.empty()) {
-    s.firstLine.resize(s.blockLines.size());
-    int line = 0;
-    for (std::size_t b = 0; b < s.blockLines.size(); ++b) {
-      s.firstLine[b] = line;
-      line += s.blockLines[b];
-    }
-  }
-  const int b = static_cast<int>(std::upper_bound(s.firstLine.begin(), s.firstLine.end(), i) -
-                                 s.firstLine.begin()) - 1;
-  const QTextLayout& layout = LayOutAlone(editor_->document()->findBlockByNumber(b));
-  const QTextLine line = layout.lineAt(i - s.firstLine[b]);
-  const QString text = layout.text();
-  std::string out;
-  AppendBytes(out, text.constData() + line.textStart(), line.textLength());
-  return out;
 }
 
 std::vector<std::string> TMemo::AllLines() const {
@@ -992,7 +954,6 @@ std::vector<std::string> TMemo::AllLines() const {
 }
 
 int TMemoLines::Count() const { return memo_.LineCount(); }
-std::string TMemoLines::operator[](int i) const { return memo_.LineAt(i); }
 std::vector<std::string> TMemoLines::All() const { return memo_.AllLines(); }
 
 // --- settings -------------------------------------------------------------
@@ -1016,6 +977,26 @@ void TMemo::SetHideSelection(bool hide) {
   editor_->setPalette(palette);
 }
 
+void TMemo::SetWantTabs(bool wantTabs) { editor_->setTabChangesFocus(!wantTabs); }
+
+void TMemo::SetWordWrap(bool wordWrap) {
+  editor_->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TMemo::SetWantReturns(bool wantReturns) { editor_->wantReturns = wantReturns; }
+
+void TMemo::SetDescribedText(const std::string& text) { SetText(BytesFromQ(Q(text))); }
+
+void TMemo::SetDescribedLines(const TValue& lines) {
+  if (lines.kind != TValue::Kind::Set) {
+    SetDescribedText(lines.text);
+    return;
+  }
+  std::string text;
+  for (const std::string& line : lines.items) text += BytesFromQ(Q(line)) + "\r\n";
+  SetText(text);
+}
+
 void TMemo::SetProperty(const std::string& property, const TValue& value) {
   // Settings from a stored description never count as a change of the text.
   ++state_->silent;
@@ -1024,37 +1005,14 @@ void TMemo::SetProperty(const std::string& property, const TValue& value) {
     ~Restore() { --s.silent; }
   } restore{*state_};
 
-  static const TPropertyTable<TMemo> table{
-      {
-          {"HideSelection", [](TMemo& m, const TValue& v) { m.SetHideSelection(v.AsBool()); }},
-          {"WantTabs", [](TMemo& m, const TValue& v) { m.editor_->setTabChangesFocus(!v.AsBool()); }},
-          {"WordWrap", [](TMemo& m, const TValue& v) {
-             m.editor_->setLineWrapMode(v.AsBool() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-           }},
-          {"WantReturns", [](TMemo& m, const TValue& v) { m.editor_->wantReturns = v.AsBool(); }},
-          {"Text", [](TMemo& m, const TValue& v) { m.SetText(BytesFromQ(Q(v.AsString()))); }},
-          {"Lines", [](TMemo& m, const TValue& v) {
-             std::string text;
-             if (v.kind == TValue::Kind::Set) {
-               for (const std::string& line : v.items) text += BytesFromQ(Q(line)) + "\r\n";
-             } else {
-               text = BytesFromQ(Q(v.AsString()));
-             }
-             m.SetText(text);
-           }},
-      },
-      // The memo always has its own font, its vertical scroll bar and no alignment.
-      {{"ParentFont", "False"}, {"ScrollBars", "ssVertical"}, {"Align", "alNone"}},
-  };
+  static const TPropertyTable<TMemo> table{SCRIVORA_TMEMO(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!font_->SetProperty(property, value) && !table.Apply(*this, property, value))
     TControl::SetProperty(property, value);
 }
 
 void TMemo::BindEvent(const std::string& event, TNotifyEvent handler) {
-  if (event == "OnChange")
-    onChange_ = std::move(handler);
-  else
-    TControl::BindEvent(event, std::move(handler));
+  static const TEventTable<TMemo> table{SCRIVORA_TMEMO(SCRIVORA_NO_ENTRY, SCRIVORA_NO_ENTRY, SCRIVORA_BINDER)};
+  if (!table.Bind(*this, event, handler)) TControl::BindEvent(event, std::move(handler));
 }
 
 }  // namespace platform

@@ -35,10 +35,8 @@ class TMemoLines {
  public:
   explicit TMemoLines(const TMemo& memo) : memo_(memo) {}
   int Count() const;
-  // Line i as displayed (bytes, without line break); the space at a wrap stays
-  // on the line before it.
-  std::string operator[](int i) const;
-  // All lines at once (linear, unlike calling operator[] for each line).
+  // Every line as displayed (bytes, without line break); the space at a wrap
+  // stays on the line before it.
   std::vector<std::string> All() const;
 
  private:
@@ -68,9 +66,6 @@ class TMemo : public TControl {
   // becomes CR LF, a NUL ends the text.
   void SetText(std::string_view bytes);
   int GetTextLen() const;
-  // Copies at most size - 1 bytes of the text and a terminating zero into
-  // buffer; returns the number of bytes copied before the zero.
-  int GetTextBuf(char* buffer, int size) const;
   // The whole text without a copy, a terminating zero after it; valid until
   // the text next changes.
   std::string_view TextView() const;
@@ -131,7 +126,6 @@ class TMemo : public TControl {
   friend class MemoEditor;
   void RaiseChange();
   int LineCount() const;
-  std::string LineAt(int i) const;
   std::vector<std::string> AllLines() const;
 
   // Brackets one operation: the change event is raised once, at its end.
@@ -161,6 +155,12 @@ class TMemo : public TControl {
   void ApplySelection() const;
   void ApplyFont();
   void SetHideSelection(bool hide);
+  // The settings of a description: its texts are UTF-8, as it is.
+  void SetWantTabs(bool wantTabs);
+  void SetWordWrap(bool wordWrap);
+  void SetWantReturns(bool wantReturns);
+  void SetDescribedText(const std::string& text);
+  void SetDescribedLines(const TValue& lines);
 
   MemoEditor* editor_;
   std::unique_ptr<TFont> font_;

@@ -29,30 +29,32 @@ void TMenuItem::SetCaption(const std::string& caption) {
   action_->setText(Q(caption));
 }
 
-bool TMenuItem::Enabled() const { return action_->isEnabled(); }
-void TMenuItem::SetEnabled(bool enabled) { action_->setEnabled(enabled); }
+bool TMenuItem::ShowsEnabled() const { return action_->isEnabled(); }
+void TMenuItem::ShowEnabled(bool enabled) { action_->setEnabled(enabled); }
 
 std::string TMenuItem::ShortCutText() const {
   return U(action_->shortcut().toString(QKeySequence::PortableText));
 }
 
+void TMenuItem::SetShortCut(const std::string& text) {
+  QKeySequence sequence = QKeySequence::fromString(Q(text), QKeySequence::PortableText);
+  if (sequence.isEmpty()) throw EError("Raccourci inconnu : " + text);
+  action_->setShortcut(sequence);
+}
+
+void TMenuItem::ConnectClick(TNotifyEvent handler) {
+  QObject::connect(action_, &QAction::triggered, action_,
+                   [this, handler = std::move(handler)] { handler(this); });
+}
+
 void TMenuItem::SetProperty(const std::string& property, const TValue& value) {
-  static const TPropertyTable<TMenuItem> table{{
-      {"Caption", [](TMenuItem& m, const TValue& v) { m.SetCaption(v.AsString()); }},
-      {"Enabled", [](TMenuItem& m, const TValue& v) { m.SetEnabled(v.AsBool()); }},
-      {"ShortCut", [](TMenuItem& m, const TValue& v) {
-         QKeySequence sequence = QKeySequence::fromString(Q(v.AsString()), QKeySequence::PortableText);
-         if (sequence.isEmpty()) throw EError("Raccourci inconnu : " + v.AsString());
-         m.action_->setShortcut(sequence);
-       }},
-  }};
+  static const TPropertyTable<TMenuItem> table{SCRIVORA_TMENUITEM(SCRIVORA_SETTER, SCRIVORA_IGNORED, SCRIVORA_NO_ENTRY)};
   if (!table.Apply(*this, property, value)) TComponent::SetProperty(property, value);
 }
 
 void TMenuItem::BindEvent(const std::string& event, TNotifyEvent handler) {
-  if (event != "OnClick") UnknownEvent(event);
-  QObject::connect(action_, &QAction::triggered, action_,
-                   [this, handler = std::move(handler)] { handler(this); });
+  static const TEventTable<TMenuItem> table{SCRIVORA_TMENUITEM(SCRIVORA_NO_ENTRY, SCRIVORA_NO_ENTRY, SCRIVORA_BINDER)};
+  if (!table.Bind(*this, event, handler)) UnknownEvent(event);
 }
 
 void TMenuItem::AddChild(TComponent& child) {

@@ -3,6 +3,7 @@
 // shortcuts shown beside the captions and acting as keys while enabled.
 #include <QKeySequence>
 
+#include "platform/widgets/Command.h"
 #include "platform/widgets/Component.h"
 
 class QAction;
@@ -11,7 +12,9 @@ class QMenuBar;
 
 namespace platform {
 
-class TMenuItem : public TComponent {
+// An item of a menu; bound to a handler, it is a face of that command: its
+// Enabled is the command's.
+class TMenuItem : public TComponent, public TCommandFace {
  public:
   explicit TMenuItem(TOwnerForm* owner);
   ~TMenuItem() override;
@@ -19,8 +22,9 @@ class TMenuItem : public TComponent {
   QAction* Action() const { return action_; }
   std::string Caption() const;
   void SetCaption(const std::string& caption);
-  bool Enabled() const;
-  void SetEnabled(bool enabled);
+  bool Enabled() const { return FaceEnabled(); }
+  void SetEnabled(bool enabled) { SetFaceEnabled(enabled); }
+  const std::string& FaceName() const override { return Name(); }
   std::string ShortCutText() const;
   // The items of a sub-menu, top to bottom.
   const std::vector<TMenuItem*>& Items() const { return items_; }
@@ -31,7 +35,14 @@ class TMenuItem : public TComponent {
 
   bool HasEnabledShortcut(const QKeySequence& sequence) const;
 
+ protected:
+  void ShowEnabled(bool enabled) override;
+  bool ShowsEnabled() const override;
+
  private:
+  // A shortcut in the portable text of a description ("Ctrl+E").
+  void SetShortCut(const std::string& text);
+  void ConnectClick(TNotifyEvent handler);
   QAction* action_;
   QMenu* menu_ = nullptr;
   std::vector<TMenuItem*> items_;

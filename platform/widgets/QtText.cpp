@@ -52,6 +52,11 @@ bool AppendFitted(const QChar*& p, const QChar* end, TBreaks breaks, QString& ou
 
 }  // namespace
 
+QString Q(std::string_view utf8) {
+  if (!IsValidUtf8(utf8)) return Q(ShownFileName(utf8));
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 QString QFromBytes(std::string_view bytes) {
   const auto& table = CharTable();
   QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);

@@ -7,9 +7,9 @@
 
 namespace platform {
 
-inline QString Q(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+// A byte outside valid UTF-8 (a file's name from an old archive, say) shows
+// as its Windows-1252 character, as ShownFileName says.
+QString Q(std::string_view utf8);
 inline std::string U(const QString& s) { return s.toUtf8().toStdString(); }
 
 // Windows-1252 bytes <-> Qt text. Characters outside the code page become '?'.
