@@ -13,9 +13,11 @@ std::size_t Slack(std::size_t size) { return std::clamp<std::size_t>(size / 32, 
 
 }  // namespace
 
+// The buffer holds one byte more than its capacity, for the zero that View
+// puts after the text however the gap stands.
 void TGapText::Assign(std::string_view bytes) {
   capacity_ = bytes.size() + Slack(bytes.size());
-  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_ + 1);
   std::memcpy(buffer_.get(), bytes.data(), bytes.size());
   gapStart_ = bytes.size();
   gapEnd_ = capacity_;
@@ -40,7 +42,7 @@ void TGapText::Widen(std::size_t room) {
   if (gapEnd_ - gapStart_ >= room) return;
   const std::size_t tail = capacity_ - gapEnd_;
   const std::size_t capacity = gapStart_ + room + tail + Slack(size() + room);
-  auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  auto buffer = std::make_unique_for_overwrite<char[]>(capacity + 1);
   if (gapStart_ > 0) std::memcpy(buffer.get(), buffer_.get(), gapStart_);
   if (tail > 0) std::memcpy(buffer.get() + capacity - tail, buffer_.get() + gapEnd_, tail);
   buffer_ = std::move(buffer);
@@ -51,8 +53,7 @@ void TGapText::Widen(std::size_t room) {
 void TGapText::Replace(std::size_t at, std::size_t removed, std::string_view bytes) {
   MoveGap(at);
   gapEnd_ += removed;
-  // One byte more than the text needs, for the zero View puts after it.
-  Widen(bytes.size() + 1);
+  Widen(bytes.size());
   std::memcpy(buffer_.get() + gapStart_, bytes.data(), bytes.size());
   gapStart_ += bytes.size();
 }
@@ -82,11 +83,18 @@ std::string TGapText::Substr(std::size_t at, std::size_t length) const {
   return out;
 }
 
+// The gap goes to whichever end of the text is nearer, which moves the fewer bytes.
 std::string_view TGapText::View() {
   if (!buffer_) Assign({});
-  MoveGap(size());
-  buffer_[gapStart_] = '\0';
-  return {buffer_.get(), gapStart_};
+  const std::size_t length = size();
+  if (gapStart_ <= length / 2) {
+    MoveGap(0);
+    buffer_[capacity_] = '\0';
+    return {buffer_.get() + gapEnd_, length};
+  }
+  MoveGap(length);
+  buffer_[length] = '\0';
+  return {buffer_.get(), length};
 }
 
 }  // namespace platform

@@ -22,6 +22,7 @@ class TGapText {
   void CopyTo(std::size_t at, std::size_t length, char* out) const;
   std::string Substr(std::size_t at, std::size_t length) const;
   // The whole text in one piece, a zero after it; valid until the next change.
+  // Costs the distance from the last edit to the nearer end of the text.
   std::string_view View();
 
  private:
