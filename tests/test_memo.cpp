@@ -300,7 +300,7 @@ TEST_F(MemoTest, KeepsLayoutsAndGlyphsOnlyForWhatShows) {
   EXPECT_EQ(bottom.back(), 2000);
   EXPECT_LT(laidOut(), 100);
 
-  // An edit out of view keeps its block's glyphs until another block's edit.
+  // An edit or a selection out of view keeps its block's glyphs until the next goes elsewhere.
   auto blockKeeps = [&](int number) { return doc->findBlockByNumber(number).layout()->cacheEnabled(); };
   memo.SetSelStart(static_cast<int>(text.find("ligne 10 ")));
   memo.SetSelText("x");
@@ -309,6 +309,9 @@ TEST_F(MemoTest, KeepsLayoutsAndGlyphsOnlyForWhatShows) {
   memo.SetSelText("y");
   EXPECT_FALSE(blockKeeps(10));
   EXPECT_TRUE(blockKeeps(20));
+  memo.SetSelStart(static_cast<int>(memo.Text().find("ligne 30 ")));
+  EXPECT_FALSE(blockKeeps(20));
+  EXPECT_TRUE(blockKeeps(30));
 
   // Blocks that kept glyphs and go with an edit: joined by Backspace, or all at once by a new text.
   memo.SetSelStart(static_cast<int>(memo.Text().find("ligne 1998 ")));

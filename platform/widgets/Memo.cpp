@@ -58,12 +58,13 @@ class TStandardKey {
   QList<QKeySequence> bindings_;
 };
 
-// Keeps the glyphs of the blocks in view and of the block last edited, which
-// Qt would shape anew each time it needs them: an edited block up to four
-// times over (to lay it out, to place the caret, to paint it and its caret),
-// and the lines around it at each paint. A block that leaves the view, or
-// another block's edit, lets its glyphs go: only a screenful and one block
-// hold them, whatever the length of the text.
+// Keeps the glyphs of the blocks in view and of the block where the memo last
+// edited or put its selection, which Qt would shape anew each time it needs
+// them: an edited block up to four times over (to lay it out, to place the
+// caret, to paint it and its caret), and the lines around it at each paint. A
+// block that leaves the view, or the selection's move to another block, lets
+// its glyphs go: only a screenful and one block hold them, whatever the length
+// of the text.
 class TGlyphKeeper {
  public:
   // Starts a paint's list of the blocks in view.
@@ -78,8 +79,9 @@ class TGlyphKeeper {
     for (const TKept& k : nowShown_) LetGoUnlessKept(k);
     nowShown_.clear();
   }
-  // An edit starts in `block`: its glyphs are kept until another block's edit.
-  void Edited(const QTextBlock& block) {
+  // An edit starts or the selection goes in `block`: its glyphs are kept until
+  // the next one goes to another block.
+  void Used(const QTextBlock& block) {
     if (edited_.alive && *edited_.alive && edited_.block == block) return;
     const TKept before = std::move(edited_);
     edited_ = {block, Mark(block)};
@@ -193,8 +195,8 @@ class MemoEditor : public QPlainTextEdit {
   bool wantReturns = true;
   TGlyphKeeper glyphs;
 
-  // An edit starts at document position `position`.
-  void EditsAt(int position) { glyphs.Edited(document()->findBlock(position)); }
+  // An edit starts, or the selection goes, at document position `position`.
+  void UsesAt(int position) { glyphs.Used(document()->findBlock(position)); }
 
   // Lets a hidden memo lay out at its real width: the resizes that Qt delays
   // until the first show are delivered now, the frame's (which places the
@@ -250,7 +252,7 @@ class MemoEditor : public QPlainTextEdit {
       e->ignore();
       return;
     }
-    EditsAt(textCursor().selectionStart());
+    UsesAt(textCursor().selectionStart());
     auto batch = Batch();
     // Shift+Enter would put a line separator inside the paragraph: make it Enter.
     static const TStandardKey lineSeparator(QKeySequence::InsertLineSeparator);
@@ -276,7 +278,7 @@ class MemoEditor : public QPlainTextEdit {
   }
 
   void inputMethodEvent(QInputMethodEvent* e) override {
-    EditsAt(textCursor().selectionStart());
+    UsesAt(textCursor().selectionStart());
     auto batch = Batch();
     const QString fit = FitToCodePage(e->commitString(), TBreaks::Keep);
     if (fit == e->commitString()) {
@@ -482,7 +484,9 @@ int TMemo::SelStart() const { return ByteFromPosition(Selection().selectionStart
 
 void TMemo::SetSelStart(int position) {
   QTextCursor cursor = Selection();
-  cursor.setPosition(PositionFromByte(position));
+  const int at = PositionFromByte(position);
+  editor_->UsesAt(at);  // before the cursor lays the line out to place itself
+  cursor.setPosition(at);
   SetSelection(cursor);
 }
 
@@ -495,6 +499,7 @@ void TMemo::SetSelLength(int length) {
   QTextCursor cursor = Selection();
   const int start = cursor.selectionStart();
   const int end = PositionFromByte(ByteFromPosition(start) + length);
+  editor_->UsesAt(end);
   cursor.setPosition(start);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
   SetSelection(cursor);
@@ -515,7 +520,7 @@ void TMemo::SetSelText(std::string_view bytes) {
   const int from = cursor.selectionStart();
   const int removed = cursor.selectionEnd() - from;
   const int charsBefore = editor_->document()->characterCount();
-  editor_->EditsAt(from);
+  editor_->UsesAt(from);
   // The edit block spares the cursor a caret-x layout that nobody reads.
   cursor.beginEditBlock();
   cursor.insertText(QFromBytes(NormalizeLineBreaks(bytes)));
@@ -547,7 +552,7 @@ void TMemo::EditSelection(void (QPlainTextEdit::*edit)()) {
   ApplySelection();
   const QTextCursor before = editor_->textCursor();
   const int charsBefore = editor_->document()->characterCount();
-  editor_->EditsAt(before.selectionStart());
+  editor_->UsesAt(before.selectionStart());
   (editor_->*edit)();
   NoteOwnEdit(before.selectionStart(), before.selectionEnd() - before.selectionStart(), charsBefore);
   EndBatch();
@@ -939,8 +944,19 @@ std::vector<std::string> TMemo::AllLines() const {
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(count));
   const QTextDocument* doc = editor_->document();
+  // A block of one line is that line (when no paragraph mark shows at its
+  // end): only the blocks that wrap are laid out again.
+  const bool marks = state_->layoutFlags & QTextOption::ShowLineAndParagraphSeparators;
+  int b = 0;
   for (QTextBlock block = doc->begin(); block.isValid() && static_cast<int>(lines.size()) < count;
-       block = block.next()) {
+       block = block.next(), ++b) {
+    if (!marks && state_->blockLines[static_cast<std::size_t>(b)] == 1) {
+      const QString text = block.text();
+      std::string piece;
+      AppendBytes(piece, text.constData(), text.size());
+      lines.push_back(std::move(piece));
+      continue;
+    }
     const QTextLayout& layout = LayOutAlone(block);
     const QString text = layout.text();
     for (int k = 0; k < layout.lineCount() && static_cast<int>(lines.size()) < count; ++k) {
