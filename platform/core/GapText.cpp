@@ -18,7 +18,7 @@ std::size_t Slack(std::size_t size) { return std::clamp<std::size_t>(size / 32, 
 void TGapText::Assign(std::string_view bytes) {
   capacity_ = bytes.size() + Slack(bytes.size());
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_ + 1);
-  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer_.get(), bytes.data(), bytes.size());
   gapStart_ = bytes.size();
   gapEnd_ = capacity_;
 }
@@ -54,7 +54,7 @@ void TGapText::Replace(std::size_t at, std::size_t removed, std::string_view byt
   MoveGap(at);
   gapEnd_ += removed;
   Widen(bytes.size());
-  std::memcpy(buffer_.get() + gapStart_, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer_.get() + gapStart_, bytes.data(), bytes.size());
   gapStart_ += bytes.size();
 }
 
