@@ -38,7 +38,8 @@ named() {
 
 case "$mode" in
   # The suite: smoke test, print checks, picture check.
-  plain|sanitize) tools=(Xvfb xdotool pdftotext python3 rsvg-convert) ;;
+  plain|sanitize) tools=(Xvfb xdotool xprop weston Xwayland dbus-daemon dbus-send pdftotext python3
+                         rsvg-convert) ;;
   # The package's build and checks, and the installed program's smoke test.
   package) tools=(dpkg-buildpackage dpkg-source dh fakeroot lintian appstreamcli
                   desktop-file-validate fc-match Xvfb xdotool) ;;

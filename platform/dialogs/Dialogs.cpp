@@ -25,7 +25,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QStyle>
 #include <QTreeView>
@@ -384,12 +383,9 @@ void BrowseOutputFile(QWidget& printDialog) {
 }  // namespace
 
 std::string StartFolder(const std::string& programDir) {
-  auto slashed = [](QString dir) { return U(dir.endsWith('/') ? dir : dir + '/'); };
   // Installed, the program sits in a system folder where a first save would fail.
   if (!programDir.empty() && ::access(programDir.c_str(), W_OK | X_OK) == 0) return programDir;
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return slashed(documents);
-  return slashed(QDir::homePath());
+  return UserDocumentsFolder();
 }
 
 QAbstractFileIconProvider& FileIcons() {
