@@ -150,7 +150,10 @@ TPanel::TPanel(TOwnerForm* owner) : TControl(owner, new PanelWidget), panel_(sta
 std::string TPanel::Caption() const { return U(panel_->caption); }
 
 void TPanel::SetCaption(const std::string& caption) {
-  panel_->caption = Q(caption);
+  // Each keystroke sets the line count again: the same caption repaints nothing.
+  QString text = Q(caption);
+  if (text == panel_->caption) return;
+  panel_->caption = std::move(text);
   // Qt tells an attached screen reader when the name changes.
   panel_->setAccessibleName(panel_->caption);
   panel_->update();
