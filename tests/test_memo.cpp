@@ -572,7 +572,8 @@ TEST_F(MemoTest, PastedTextPassesThroughTheCodePage) {
       {"1\r\n2\r\n", "1\r\n2\r\n"},
       {"1\r2", "1\r\n2"},
       {QString::fromUtf8("1\u20282\u20293"), "1\r\n2\r\n3"},
-      {QString::fromUtf8("\u20AC\u00E9\u0101\U0001F600"), "\x80\xE9??"},
+      {QString::fromUtf8("\u20AC\u00E9\u03B1\U0001F600"), "\x80\xE9??"},
+      {QString::fromUtf8("Quoi\u202F? \uFB01n \u2192"), "Quoi\xA0? fin ->"},  // equivalents, longer
       {"a\tb", "a\tb"},
       {QString("1") + QChar(u'\0') + "2", "1"},  // a NUL ends the pasted text
   };
@@ -633,15 +634,16 @@ TEST_F(MemoTest, KeysTypeTabsBreaksAndCodePageCharacters) {
   QTest::keyClick(Editor(), Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClick(Editor(), Qt::Key_C);
   QTest::keyClick(Editor(), Qt::Key_Return);
-  // Keys of a keyboard layout: é, €, a character outside the code page, an emoji.
-  for (const char* typed : {"\u00E9", "\u20AC", "\u0101", "\U0001F600"}) {
+  // Keys of a keyboard layout: é, €, a narrow no-break space, a ligature, a
+  // character without equivalent, an emoji.
+  for (const char* typed : {"\u00E9", "\u20AC", "\u202F", "\uFB01", "\u03B1", "\U0001F600"}) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
     QApplication::sendEvent(Editor(), &key);
   }
   QInputMethodEvent composed;  // an input method's text goes the same way
-  composed.setCommitString(QString::fromUtf8("\u00E0\u0103"));
+  composed.setCommitString(QString::fromUtf8("\u00E0\u03B2\u2192"));
   QApplication::sendEvent(Editor(), &composed);
-  EXPECT_EQ(memo.Text(), "a\tb\r\nc\r\n\xE9\x80??\xE0?");
+  EXPECT_EQ(memo.Text(), "a\tb\r\nc\r\n\xE9\x80\xA0" "fi??\xE0?->");
   EXPECT_EQ(Editor()->document()->blockCount(), 3);  // no line separator inside a block
   EXPECT_EQ(memo.Text(), DocumentBytes(memo));
   EXPECT_EQ(memo.SelStart(), memo.GetTextLen());

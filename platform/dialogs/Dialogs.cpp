@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -35,6 +36,7 @@
 #include <cerrno>
 
 #include <array>
+#include <utility>
 
 #include "platform/core/Error.h"
 #include "platform/dialogs/Modal.h"
@@ -197,7 +199,11 @@ class TFrenchFileColumns : public QIdentityProxyModel {
     if (files && role == Qt::DisplayRole && (index.column() == 1 || index.column() == 3)) {
       const QModelIndex source = mapToSource(index);
       if (index.column() == 3) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
-      if (!files->isDir(source)) return QLocale().formattedDataSize(files->size(source));
+      if (!files->isDir(source)) {
+        // Qt writes "1 octets": in French, 0 and 1 take the singular.
+        const qint64 size = files->size(source);
+        return size < 2 ? QStringLiteral("%1 octet").arg(size) : QLocale().formattedDataSize(size);
+      }
     }
     return QIdentityProxyModel::data(index, role);
   }
@@ -346,6 +352,13 @@ void PrepareFileDialog(QFileDialog& dialog, bool save) {
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setProxyModel(new TFrenchFileColumns(&dialog));
+  // Qt's labels of the folder and type lists name no buddy, so a screen reader
+  // would read those lists by the choice they show: each label names its list.
+  for (const auto& [label, list] : {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
+    auto* l = dialog.findChild<QLabel*>(QString::fromLatin1(label));
+    auto* box = dialog.findChild<QComboBox*>(QString::fromLatin1(list));
+    if (l && box && !l->buddy()) l->setBuddy(box);
+  }
   // Qt's first sizes cut the size and type columns short, and no run keeps the
   // widths a user gave them: wide enough for their usual texts.
   dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 460)));

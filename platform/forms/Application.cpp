@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/dialogs/Dialogs.h"
+#include "platform/widgets/BoxAccessible.h"
 #include "platform/forms/Form.h"
 #include "platform/dialogs/Modal.h"
 #include "platform/forms/StopSignals.h"
@@ -24,6 +25,28 @@
 namespace platform {
 
 namespace {
+// Qt's French translation, with the texts Qt 6 moved to a context it does not
+// translate: the names of file types ("Folder", "Drive"...) that the file
+// dialogs' list shows while it is filled by Qt's own icon provider, before the
+// program's takes over. They come from the context that held them before
+// (QFileDialog), in the translation's own words.
+class TQtFrenchTexts : public QTranslator {
+ public:
+  bool Load() {
+    return qt_.load(QLocale(QLocale::French), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  }
+  QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+    QString text = qt_.translate(context, source, disambiguation, n);
+    if (text.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+      text = qt_.translate("QFileDialog", source, disambiguation, n);
+    return text;
+  }
+  bool isEmpty() const override { return qt_.isEmpty(); }
+
+ private:
+  QTranslator qt_;
+};
+
 // The thread Qt runs on: only there may the rescue read the forms.
 std::thread::id gGuiThread;
 }  // namespace
@@ -48,12 +71,13 @@ void TApplication::Initialize() {
   std::signal(SIGXFSZ, SIG_IGN);
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
   // The translator lives as long as the program: Qt keeps a pointer to it.
-  auto* translator = new QTranslator(qApp);
-  if (translator->load(QLocale(QLocale::French), "qtbase", "_",
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(translator);
+  auto* translator = new TQtFrenchTexts;
+  translator->setParent(qApp);
+  if (translator->Load()) QCoreApplication::installTranslator(translator);
   QApplication::setQuitOnLastWindowClosed(false);
   KeepNoDialogState();
+  // Before any dialog: Qt's hold combo boxes (printers, file types, scripts, colours).
+  NameBoxesByTheirLabels();
   // The desktop session's request to end asks the main window's close query.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                    [](QSessionManager& manager) { Application().CommitData(manager); });
