@@ -31,6 +31,10 @@
 
 #include "TestSupport.h"
 #include "platform/core/Error.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/KeptCopies.h"
+#include "platform/files/NameSeries.h"
+#include "platform/files/SaveStrategies.h"
 #include "platform/widgets/Memo.h"
 #include "textfile/FileAccess.h"
 #include "textfile/FileCompare.h"
@@ -1370,9 +1374,78 @@ TEST(KeptCopies, AnOpeningTellsOfTheFilesOwnCopiesOnly) {
   }
 }
 
+// The user's own folder of copies, where a save keeps the old content of a file
+// in a folder the user may not write, is one no one else may enter, move or
+// replace: a link under its name (in /var/tmp anyone may plant one, leading the
+// copies into a folder of their choosing and hiding them once removed), a
+// folder another user made, one open to others, or one inside a folder another
+// user may change is refused, and the copies go elsewhere. Asked as nobody.
+TEST(KeptCopies, TheUsersFolderOfCopiesIsNoOneElsesToChange) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kNobody = 65534;
+  // A folder `path`, with `mode`, of `owner`.
+  auto folder = [](const std::string& path, mode_t mode, uid_t owner) {
+    ::mkdir(path.c_str(), 0700);
+    ::chmod(path.c_str(), mode);
+    return ::chown(path.c_str(), owner, owner) == 0;
+  };
+  struct Row {
+    const char* name;
+    std::function<bool(const TempDir&)> prepare;  // makes XDG_STATE_HOME, "state"
+    bool taken;  // else the copies go to another folder
+  } rows[] = {
+      {"a folder of the user's own", [&](const TempDir& d) { return folder(d / "state", 0755, kNobody); }, true},
+      {"XDG_STATE_HOME a link to a folder of the user's",
+       [&](const TempDir& d) {
+         return folder(d / "ailleurs", 0755, kNobody) && ::symlink("ailleurs", (d / "state").c_str()) == 0;
+       },
+       true},
+      {"a link planted in a shared folder, to a folder of the user's",
+       [&](const TempDir& d) {
+         return folder(d / "state", 01777, 0) && folder(d / "prive", 0700, kNobody) &&
+                ::symlink("../prive", (d / "state/scrivora").c_str()) == 0;
+       },
+       false},
+      {"a folder another user made in a shared folder",
+       [&](const TempDir& d) { return folder(d / "state", 01777, 0) && folder(d / "state/scrivora", 0700, 0); },
+       false},
+      {"a folder of the user's open to others",
+       [&](const TempDir& d) {
+         return folder(d / "state", 0755, kNobody) && folder(d / "state/scrivora", 0755, kNobody);
+       },
+       false},
+      {"inside a folder another user may change",
+       [&](const TempDir& d) { return folder(d / "partage", 0777, 0) && folder(d / "partage/state", 0755, kNobody) &&
+                                      ::symlink("partage/state", (d / "state").c_str()) == 0; },
+       false},
+  };
+  const std::string spare = "/var/tmp/scrivora-" + std::to_string(kNobody);
+  const bool spareThere = fs::exists(fs::symlink_status(spare));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    ASSERT_TRUE(row.prepare(dir));
+    const std::string state = dir / "state";
+    const std::string found = FailureInChild({.asNobody = true}, [&] {
+      ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+      throw platform::EError(platform::files::UserCopiesFolder(true));
+    });
+    if (row.taken) {
+      EXPECT_EQ(found, state + "/scrivora/");
+    } else {
+      EXPECT_NE(found.rfind(state, 0), 0u) << found;
+      EXPECT_NE(found.rfind(dir.Path(), 0), 0u) << found;
+    }
+  }
+  if (!spareThere) ::rmdir(spare.c_str());  // the folder the refused rows fell back on
+}
+
 // The copy of the old content keeps it from no one who could read the file and
 // shows it to no one who could not: it takes the file's owner and group where
 // the saver may give them, and no group rights where its group is another.
+// Whoever may write the file may not write the copy: a neighbour could fake
+// the old content in it, or hide it behind a write lock.
 TEST(InPlaceSave, TheCopyHasTheReadersOfTheFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   constexpr uid_t kNobody = 65534;
@@ -1389,8 +1462,8 @@ TEST(InPlaceSave, TheCopyHasTheReadersOfTheFile) {
   } rows[] = {
       {"root saves another user's file", kNobody, kNobody, 0640, {}, kNobody, kNobody, 0640},
       {"a member of the file's group", 0, kShared, 0660, {.asNobody = true, .groups = {kShared}}, kNobody,
-       kShared, 0660},
-      {"no member of the file's group", 0, 0, 0666, {.asNobody = true}, kNobody, kNobody, 0606},
+       kShared, 0640},
+      {"no member of the file's group", 0, 0, 0666, {.asNobody = true}, kNobody, kNobody, 0604},
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.name);

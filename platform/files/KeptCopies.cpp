@@ -24,13 +24,38 @@ std::string UserCopyPrefix(const struct stat& status) {
   return mark;
 }
 
+// True when no one but this user and root may rename, remove or replace
+// `folder` or any folder above it: each is this user's or root's, and no other
+// user may write in it unless it is sticky. Otherwise another user could move
+// the folder of copies away (hiding them) or put one of their choosing there.
+bool OnlyOursToChange(const std::string& folder) {
+  char* resolved = ::realpath(folder.c_str(), nullptr);
+  if (!resolved) return false;
+  std::string path = resolved;
+  std::free(resolved);
+  for (;;) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return false;
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) return false;
+    const bool othersWrite =
+        (status.st_mode & S_IWOTH) || ((status.st_mode & S_IWGRP) && status.st_gid != ::getegid());
+    if (othersWrite && !(status.st_mode & S_ISVTX)) return false;
+    if (path == "/") return true;
+    const auto slash = path.rfind('/');
+    path = slash == 0 ? std::string("/") : path.substr(0, slash);
+  }
+}
+
 // True when `folder` (ending in '/') is a folder of this user's own that no
-// one else may enter; makes it so when `make` says and it is not there.
+// one else may enter nor change; makes it so when `make` says and it is not
+// there. A link under its name is refused, not followed: in /var/tmp anyone
+// may plant one, leading the copies into a folder of their choosing.
 bool OwnPrivateFolder(const std::string& folder, bool make) {
-  if (make) ::mkdir(folder.c_str(), 0700);
+  const std::string entry = folder.substr(0, folder.size() - 1);  // a final '/' would follow a link
+  if (make) ::mkdir(entry.c_str(), 0700);
   struct stat status {};
-  return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
-         (status.st_mode & 077) == 0;
+  return ::lstat(entry.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+         (status.st_mode & 077) == 0 && OnlyOursToChange(entry);
 }
 
 // Makes each folder of `path` below `from` that is not there yet, for this user alone.
