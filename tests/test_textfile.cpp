@@ -1148,6 +1148,8 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
       {"without unnamed temporary files", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"}, false, true},
       {"folder the user may not write, written in place",
        [](const TempDir& d) { ::chmod((d / "unit1.pas").c_str(), 0666); }, "unit1.pas", {"unit1.pas"}, true},
+      {"folder the user may not write, without unnamed temporary files",
+       [](const TempDir& d) { ::chmod((d / "unit1.pas").c_str(), 0666); }, "unit1.pas", {"unit1.pas"}, true, true},
   };
   // The same seed replays the same pauses; where they land in the save still
   // depends on the machine's pace.

@@ -64,6 +64,14 @@ void MakeFolders(const std::string& from, const std::string& path) {
     ::mkdir(path.substr(0, slash).c_str(), 0700);
 }
 
+// `folder`, rid of what dead writes left there under random names (a copy or
+// a listing cut short, where the file system has no unnamed files) when a new
+// one is about to be written there, as `make` says.
+std::string Cleared(const std::string& folder, bool make) {
+  if (make) ClearDeadLeftovers(folder, std::string());
+  return folder;
+}
+
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
   if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
@@ -135,12 +143,12 @@ std::string UserCopiesFolder(bool make) {
   if (!base.empty()) {
     const std::string folder = base + "/scrivora/";
     if (make) MakeFolders(state && state[0] == '/' ? base : std::string(home), folder);
-    if (OwnPrivateFolder(folder, make)) return folder;
+    if (OwnPrivateFolder(folder, make)) return Cleared(folder, make);
   }
   // A home that cannot hold it (none, read-only, another user's): a folder of
   // the user's in /var/tmp, which outlives a restart as /tmp may not.
   const std::string spare = "/var/tmp/scrivora-" + std::to_string(::geteuid()) + "/";
-  return OwnPrivateFolder(spare, make) ? spare : std::string();
+  return OwnPrivateFolder(spare, make) ? Cleared(spare, make) : std::string();
 }
 
 TKeptCopy::TKeptCopy(const std::string& file, int fd, const struct stat& status) {

@@ -62,8 +62,9 @@ bool HeldByALiveWrite(int fd);
 TFileDescriptor OpenToTest(const std::string& name);
 
 // Removes from `folder` the new contents that dead writes of this user left
-// there: random ".scrivora-XXXXXX" names, and `file`'s names of earlier
-// versions. Never waits; never touches another user's file or a held one.
+// there: random ".scrivora-XXXXXX" names, and, when `file` is not "", its
+// names of earlier versions. Never waits; never touches another user's file or
+// a held one.
 void ClearDeadLeftovers(const std::string& folder, const std::string& file);
 
 // A file being written in a folder, unnamed until it is complete where the
