@@ -1066,6 +1066,66 @@ TEST(AtomicSave, FollowsALinkInASharedFolderOnlyWhenItsOwnerMayLeadThere) {
   }
 }
 
+// A content written out beside its file before it takes the file's place (a
+// PDF listing), during whose writing something else takes the file's name.
+class TContentRacedForItsName : public platform::files::TScratchContent {
+ public:
+  TContentRacedForItsName(platform::files::TScratchFile& scratch, std::function<void()> meanwhile)
+      : TScratchContent(scratch), meanwhile_(std::move(meanwhile)) {}
+  platform::files::TScratchFile* ScratchIn(const std::string& folder) override {
+    meanwhile_();
+    return TScratchContent::ScratchIn(folder);
+  }
+
+ private:
+  std::function<void()> meanwhile_;
+};
+
+// What takes the file's name while the new content is flushed beside it (a
+// neighbour's FIFO, another program's file; as root, a device would be next)
+// is never replaced: only the regular file examined first, or a name still
+// free, receives the new content, and nothing of it is left behind.
+TEST(AtomicSave, WhatTakesTheNameMeanwhileIsNeverReplaced) {
+  enum class Kind { Fifo, Regular };
+  struct Row {
+    const char* name;
+    bool existed;  // a file had the name when the write began
+    Kind meanwhile;
+  } rows[] = {
+      {"a FIFO where no file was", false, Kind::Fifo},
+      {"another program's file where no file was", false, Kind::Regular},
+      {"the file replaced by a FIFO", true, Kind::Fifo},
+      {"the file replaced by another program's file", true, Kind::Regular},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string target = dir / "liste.pdf";
+    if (row.existed) WriteRaw(target, "old listing");
+    const std::string expected = row.meanwhile == Kind::Fifo ? "FIFO" : "theirs";
+    std::string failure;
+    {
+      platform::files::TScratchFile scratch(dir.Path() + "/", 0644);
+      platform::files::WriteAllAt(scratch.Fd(), "new listing", 0);
+      TContentRacedForItsName content(scratch, [&] {
+        if (row.meanwhile == Kind::Fifo) {
+          ::unlink(target.c_str());
+          ::mkfifo(target.c_str(), 0666);
+        } else {  // as another program saves, through a name of its own
+          WriteRaw(dir / "autre", "theirs");
+          ::rename((dir / "autre").c_str(), target.c_str());
+        }
+      });
+      BlockingGuard guard;
+      failure = FailureOf([&] { platform::files::WriteWholeFile(target, content); });
+    }
+    EXPECT_EQ(failure, kCannotCreate + target);
+    const struct stat now = StatOf(target);
+    EXPECT_EQ(S_ISFIFO(now.st_mode) ? "FIFO" : ReadRaw(target), expected);
+    EXPECT_EQ(Snapshot(dir.Path()).size(), 1u) << "the new content was left behind";
+  }
+}
+
 // Only "no such file" means the file is gone: any other failure to examine it
 // leaves open that it is there, changed.
 TEST(FileLookup, TellsAMissingFileFromOneThatCannotBeExamined) {

@@ -230,6 +230,11 @@ void TScratchFile::Replace(const std::string& target) {
   named_.clear();
 }
 
+void TScratchFile::CreateAs(const std::string& target) {
+  if (!LinkAs(target)) throw EFileError(TFileStage::kCreate, EEXIST);
+  named_.clear();  // the file's from now on
+}
+
 std::string TScratchFile::PublishAsCopy(const std::string& stem) {
   return PublishInSeries(stem, kOldContentCopySuffix);
 }

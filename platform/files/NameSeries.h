@@ -87,6 +87,10 @@ class TScratchFile {
   // name of its own when it has none. On failure nothing is left under any
   // name. Throws EFileError(kCreate) when refused, kWrite otherwise.
   void Replace(const std::string& target);
+  // Gives the complete file the name `target`, which must be free: whatever
+  // took it since it was found free stays, and this throws
+  // EFileError(kCreate, EEXIST), leaving nothing under any name.
+  void CreateAs(const std::string& target);
   // Gives the complete file the first free name of the copy series of `stem`
   // in its folder, never replacing a file, and returns that name.
   std::string PublishAsCopy(const std::string& stem);
