@@ -8,7 +8,7 @@
 #    for an untitled text or a document whose folder refuses a new file;
 #  - nothing unsaved: Qt's line alone, nothing written;
 #  - the next opening of the document tells of the rescued text before it
-#    loads the file, and "Non", the default, keeps it.
+#    loads the file, wherever the rescue went, and "Non", the default, keeps it.
 #   tests/display_loss.sh PROGRAM
 set -u
 program=$(realpath "$1")
@@ -165,6 +165,19 @@ for case in untitled locked; do
   fi
   said "$case" "$qt_line" "$(rescued_line "$rescue")"
 done
+
+echo "== the next opening of a document whose folder refused tells of its rescue"
+start_display
+start && open_file "$work/locked/doc.pas" && {
+  box=$(wait_window '^Avertissement$') || fail "the opening told nothing of the text rescued in Documents"
+  xdotool search --onlyvisible --name '^Scrivora \[ \]$' >/dev/null ||
+    fail "the locked document was loaded before its rescued text was told of"
+  [ -n "$box" ] && wait_focus "$box" && xdotool key Return
+  wait_window '^Scrivora \[doc.pas\]$' >/dev/null || fail "the locked document did not open after the question"
+  [ -e "$work/home/Documents/doc.pas.scrivora-secours" ] || fail "\"Non\", the default, did not keep the rescue"
+  kill "$pid"
+  wait "$pid"
+}
 
 [ "$failures" -eq 0 ] && echo "display loss: all checks passed"
 [ "$failures" -eq 0 ]
