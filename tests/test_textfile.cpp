@@ -1481,8 +1481,14 @@ TEST(KeptCopies, TheUsersFolderOfCopiesIsNoOneElsesToChange) {
                                       ::symlink("partage/state", (d / "state").c_str()) == 0; },
        false},
   };
-  const std::string spare = "/var/tmp/scrivora-" + std::to_string(kNobody);
-  const bool spareThere = fs::exists(fs::symlink_status(spare));
+  // The folder the refused rows fall back on goes again, unless it was there.
+  struct TSpareFolder {
+    const std::string path = "/var/tmp/scrivora-" + std::to_string(kNobody);
+    const bool there = fs::exists(fs::symlink_status(path));
+    ~TSpareFolder() {
+      if (!there) ::rmdir(path.c_str());
+    }
+  } spare;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
@@ -1500,7 +1506,6 @@ TEST(KeptCopies, TheUsersFolderOfCopiesIsNoOneElsesToChange) {
       EXPECT_NE(found.rfind(dir.Path(), 0), 0u) << found;
     }
   }
-  if (!spareThere) ::rmdir(spare.c_str());  // the folder the refused rows fell back on
 }
 
 // The copy of the old content keeps it from no one who could read the file and
