@@ -94,6 +94,8 @@ namespace {
 
 // True: open() refuses O_TMPFILE as a file system without it does.
 bool gNoUnnamedTemporary = false;
+// Every path open() opened, kept while a test watches.
+std::optional<std::set<std::string>> gOpenedPaths;
 
 mode_t ModeArgument(int flags, va_list arguments) {
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
@@ -113,7 +115,9 @@ extern "C" int open(const char* path, int flags, ...) {
     errno = EOPNOTSUPP;
     return -1;
   }
-  return real(path, flags, mode);
+  const int fd = real(path, flags, mode);
+  if (fd >= 0 && gOpenedPaths) gOpenedPaths->insert(path);
+  return fd;
 }
 extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
@@ -477,6 +481,9 @@ TEST(FileFailures, NameWithAControlCharacterIsRefused) {
   }
 }
 
+// A load refuses anything but a regular file before it opens it: opening a
+// device may act (a watchdog starts, a tape rewinds), and a FIFO's other end
+// would see a reader come.
 TEST(FileFailures, LoadOpensOnlyRegularFiles) {
   const FailureRow rows[] = {
       {"missing file", [](const TempDir& d) { return d / "absent.pas"; }, kCannotOpen},
@@ -494,7 +501,10 @@ TEST(FileFailures, LoadOpensOnlyRegularFiles) {
     TempDir dir;
     const std::string path = row.prepare(dir);
     BlockingGuard guard;
+    gOpenedPaths.emplace();
     EXPECT_EQ(FailureOf([&] { ReadTextFileBytes(path); }), row.messagePrefix + path);
+    EXPECT_EQ(gOpenedPaths->count(path), 0u) << "opened";
+    gOpenedPaths.reset();
   }
 }
 
