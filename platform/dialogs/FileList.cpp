@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "platform/widgets/QtText.h"
 
@@ -36,11 +38,7 @@ bool SameFiles(const std::vector<files::TOtherName>& a, const std::vector<files:
 
 }  // namespace
 
-TFileList::TFileList(QObject* parent, TOtherNames otherNames) : QAbstractProxyModel(parent), listed_(otherNames) {
-  // As Qt's model compares names when it sorts them.
-  collator_.setNumericMode(true);
-  collator_.setCaseSensitivity(Qt::CaseInsensitive);
-}
+TFileList::TFileList(QObject* parent, TOtherNames otherNames) : QAbstractProxyModel(parent), listed_(otherNames) {}
 
 bool TFileList::IsOtherName(const QModelIndex& index) const {
   return index.model() == this && IsOtherIndex(index) && index.row() < static_cast<int>(rows_.size()) &&
@@ -308,7 +306,7 @@ std::vector<TFileList::TOther> TFileList::Filtered() const {
 }
 
 void TFileList::ShowFolder(const QString& path) {
-  RemoveOthers();
+  RemoveOthers([](const TOther&) { return true; });
   read_.clear();
   QFileSystemModel* files = Files();
   folder_ = files && !path.isEmpty() ? QPersistentModelIndex(files->index(path)) : QPersistentModelIndex();
@@ -317,7 +315,7 @@ void TFileList::ShowFolder(const QString& path) {
   RebuildFolder();
   if (listed_ != TOtherNames::kListed || !folder_.isValid()) return;
   read_ = files::OtherNamesIn(U(folderPath_));
-  InsertOthers();
+  UpdateOthers();
 }
 
 void TFileList::ReadAgain(const QString& path) {
@@ -325,38 +323,71 @@ void TFileList::ReadAgain(const QString& path) {
     return;
   std::vector<files::TOtherName> read = files::OtherNamesIn(U(folderPath_));
   if (SameFiles(read, read_)) return;
-  RemoveOthers();
   read_ = std::move(read);
-  InsertOthers();
+  UpdateOthers();
 }
 
-void TFileList::RemoveOthers() {
-  if (others_.empty()) return;
+void TFileList::RemoveOthers(const std::function<bool(const TOther&)>& gone) {
   const QModelIndex folder = FolderIndex();
+  auto goes = [&](int at) {
+    const int other = rows_[static_cast<size_t>(at)].other;
+    return other >= 0 && gone(others_[static_cast<size_t>(other)]);
+  };
   for (int end = static_cast<int>(rows_.size()); end > 0;) {
-    if (rows_[static_cast<size_t>(end - 1)].other < 0) {
+    if (!goes(end - 1)) {
       --end;
       continue;
     }
     int begin = end - 1;
-    while (begin > 0 && rows_[static_cast<size_t>(begin - 1)].other >= 0) --begin;
+    while (begin > 0 && goes(begin - 1)) --begin;
     beginRemoveRows(folder, begin, end - 1);
     rows_.erase(rows_.begin() + begin, rows_.begin() + end);
     IndexRows();
     endRemoveRows();
     end = begin;
   }
-  others_.clear();
+  // The others left, numbered anew in the order they stood.
+  std::vector<int> number(others_.size(), -1);
+  std::vector<TOther> left;
+  for (size_t other = 0; other < others_.size(); ++other) {
+    if (gone(others_[other])) continue;
+    number[other] = static_cast<int>(left.size());
+    left.push_back(std::move(others_[other]));
+  }
+  others_ = std::move(left);
+  for (TRow& row : rows_)
+    if (row.other >= 0) row.other = number[static_cast<size_t>(row.other)];
 }
 
-void TFileList::InsertOthers() {
-  std::vector<TOther> others = Filtered();
-  if (others.empty()) return;
-  const int at = static_cast<int>(rows_.size());
-  beginInsertRows(FolderIndex(), at, at + static_cast<int>(others.size()) - 1);
-  others_ = std::move(others);
-  for (size_t other = 0; other < others_.size(); ++other) rows_.push_back({-1, static_cast<int>(other)});
-  endInsertRows();
+void TFileList::UpdateOthers() {
+  std::vector<TOther> next = Filtered();
+  std::map<std::string, size_t> byName;
+  for (size_t at = 0; at < next.size(); ++at) byName[next[at].file.name] = at;
+  RemoveOthers([&](const TOther& other) { return !byName.contains(other.file.name); });
+  // Those still there take what the folder now says of them.
+  std::set<std::string> shown;
+  const QModelIndex folder = FolderIndex();
+  for (size_t at = 0; at < rows_.size(); ++at) {
+    if (rows_[at].other < 0) continue;
+    TOther& other = others_[static_cast<size_t>(rows_[at].other)];
+    shown.insert(other.file.name);
+    other = next[byName[other.file.name]];
+    const int row = static_cast<int>(at);
+    emit dataChanged(index(row, 0, folder), index(row, columnCount(folder) - 1, folder));
+  }
+  // Those new come at the end, then where the sort puts them.
+  std::vector<TOther> added;
+  for (TOther& other : next)
+    if (!shown.contains(other.file.name)) added.push_back(std::move(other));
+  if (!added.empty()) {
+    const int at = static_cast<int>(rows_.size());
+    beginInsertRows(folder, at, at + static_cast<int>(added.size()) - 1);
+    for (TOther& other : added) {
+      rows_.push_back({-1, static_cast<int>(others_.size())});
+      others_.push_back(std::move(other));
+    }
+    endInsertRows();
+  }
   SortNow();
 }
 
@@ -403,7 +434,7 @@ TFileList::TSortKey TFileList::KeyOfSource(int row) const {
   return key;
 }
 
-bool TFileList::Before(const TSortKey& a, const TSortKey& b) const {
+bool TFileList::Before(const TSortKey& a, const TSortKey& b, const QCollator& collator) const {
   // Qt's model sorts ascending and shows a descending list in reverse.
   const bool ascending = sortOrder_ == Qt::AscendingOrder;
   const TSortKey& l = ascending ? a : b;
@@ -414,7 +445,7 @@ bool TFileList::Before(const TSortKey& a, const TSortKey& b) const {
       if (l.size != r.size) return l.size < r.size;
       break;
     case 2:
-      if (const int order = collator_.compare(l.type, r.type); order != 0) return order < 0;
+      if (const int order = collator.compare(l.type, r.type); order != 0) return order < 0;
       break;
     case 3:
       if (l.modified != r.modified) return l.modified < r.modified;
@@ -423,7 +454,7 @@ bool TFileList::Before(const TSortKey& a, const TSortKey& b) const {
       if (l.folder != r.folder) return l.folder;
       break;
   }
-  return collator_.compare(l.name, r.name) < 0;
+  return collator.compare(l.name, r.name) < 0;
 }
 
 std::vector<TFileList::TRow> TFileList::SortedRows() const {
@@ -437,8 +468,12 @@ std::vector<TFileList::TRow> TFileList::SortedRows() const {
     TSortKey key{false, other.name, other.file.status.st_size, other.type, other.modified};
     keys.push_back(std::move(key));
   }
+  // As Qt's model compares names when it sorts them, in the locale of the moment.
+  QCollator collator;
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
   std::stable_sort(others.begin(), others.end(), [&](int a, int b) {
-    return Before(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+    return Before(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], collator);
   });
   // The model's rows keep their order (Qt sorts them): each other name goes
   // before the first of them it sorts before.
@@ -449,7 +484,7 @@ std::vector<TFileList::TRow> TFileList::SortedRows() const {
     if (row.source < 0) continue;
     if (next < others.size()) {
       const TSortKey key = KeyOfSource(row.source);
-      while (next < others.size() && Before(keys[static_cast<size_t>(others[next])], key))
+      while (next < others.size() && Before(keys[static_cast<size_t>(others[next])], key, collator))
         sorted.push_back({-1, others[next++]});
     }
     sorted.push_back(row);

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,17 +103,20 @@ class TFileList : public QAbstractProxyModel {
   void ShowFolder(const QString& path);
   // The model listed `path` again: its other names are read again.
   void ReadAgain(const QString& path);
-  // The rows of the other names go, or come at the end of the folder's rows,
-  // each with its notifications.
-  void RemoveOthers();
-  void InsertOthers();
+  // The rows of the other names that `gone` picks go, run by run.
+  void RemoveOthers(const std::function<bool(const TOther&)>& gone);
+  // The rows of the other names as the filters let through those read: rows
+  // gone are removed, rows kept take their new data, new rows come at the
+  // end, then all stand where the sort puts them; each with its notices, so
+  // that a row kept keeps its persistent indexes.
+  void UpdateOthers();
   // rows_ in the order the list is sorted by, the model's rows keeping theirs;
   // applied as a change of layout. Later: once the events waiting are served.
   std::vector<TRow> SortedRows() const;
   void SortNow();
   void SortLater();
   TSortKey KeyOfSource(int row) const;
-  bool Before(const TSortKey& a, const TSortKey& b) const;
+  bool Before(const TSortKey& a, const TSortKey& b, const QCollator& collator) const;
   // rows_ anew: the model's rows of the folder in their order, and the other
   // names read that its filters now let through, sorted among them.
   void RebuildFolder();
@@ -142,7 +146,6 @@ class TFileList : public QAbstractProxyModel {
   int sortColumn_ = 0;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   bool sortDue_ = false;
-  QCollator collator_;
   // Across a change of the model's layout: each persistent index, as the
   // model's index or the other name it stood for.
   struct TSaved {
