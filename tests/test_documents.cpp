@@ -877,30 +877,47 @@ TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsListedAndOpensWhenPicked) {
 }
 
 // Picked in the save dialog, such a file is replaced, after the question, by
-// its real bytes: no file of its name in UTF-8 is made beside it.
+// its real bytes: no file of its name in UTF-8 is made beside it. So it is
+// when it was selected while the name field kept the focus, which Qt then
+// leaves empty: Qt itself would take the name shown, and ask nothing.
 TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsReplacedWhenPickedInTheSaveDialog) {
   const std::string real = Path("\xe9t\xe9.pas");
   WriteFile(real, "ancien");
-  Memo().SetText("nouveau");
-  QString question;
-  WhenModal([&](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    dialog->setDirectory(dir.path());
-    ListedOnceRead(dialog, {"été.pas"});
-    WhenModal([&](QWidget* box) {
-      auto* message = qobject_cast<QMessageBox*>(box);
-      ASSERT_NE(message, nullptr);
-      question = message->text();
-      for (QAbstractButton* b : message->buttons())
-        if (b->text() == "&Oui") b->click();
+  for (const bool fieldKeptTheFocus : {false, true}) {
+    SCOPED_TRACE(fieldKeptTheFocus);
+    const std::string text = fieldKeptTheFocus ? "encore" : "nouveau";
+    Memo().SetText(text);
+    Doc().DocFileName.clear();
+    QString question;
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(dir.path());
+      ListedOnceRead(dialog, {"été.pas"});
+      WhenModal([&](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(message, nullptr);
+        question = message->text();
+        for (QAbstractButton* b : message->buttons())
+          if (b->text() == "&Oui") b->click();
+      });
+      if (!fieldKeptTheFocus) {
+        PickListed(dialog, TPick::kClickAndButton, "été.pas");
+        return;
+      }
+      QLineEdit* edit = TypeName(dialog, "");
+      ASSERT_NE(edit, nullptr);
+      auto* list = dialog->findChild<QAbstractItemView*>("listView");
+      list->selectionModel()->select(list->model()->index(0, 0, list->rootIndex()),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      EXPECT_EQ(edit->text(), "");
+      QTest::keyClick(edit, Qt::Key_Return);
     });
-    PickListed(dialog, TPick::kClickAndButton, "été.pas");
-  });
-  FrmEdit->MnuEnregSous->Action()->trigger();
-  EXPECT_EQ(question, "Le fichier été.pas existe déjà.\nVoulez-vous le remplacer ?");
-  EXPECT_EQ(ReadFile(real), "nouveau");
-  EXPECT_EQ(Doc().DocFileName, real);
+    FrmEdit->MnuEnregSous->Action()->trigger();
+    EXPECT_EQ(question, "Le fichier été.pas existe déjà.\nVoulez-vous le remplacer ?");
+    EXPECT_EQ(ReadFile(real), text);
+    EXPECT_EQ(Doc().DocFileName, real);
+  }
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(U(dir.path())))
     names.push_back(entry.path().filename().string());
