@@ -555,6 +555,8 @@ TEST(FileList, OtherNamesStandWhereTheSortPutsThemThroughEveryChange) {
     EXPECT_EQ(ShownOnceRead(list, files, {"ñ.pas"}), QStringList{"ñ.pas"});
     EXPECT_EQ(ShownIn(list, files, path), (QStringList{"sous", "a.pas", "d.pas"}));
     EXPECT_FALSE(cedilla.isValid());  // its row went with its folder
+    files.setRootPath(QString());  // the dialog's "Ordinateur": no folder, no other names
+    EXPECT_EQ(ShownIn(list, files, QString()), QStringList{"/"});
     ASSERT_EQ(::unlink((dir + "/sous/\xf1.pas").c_str()), 0);
     ASSERT_EQ(::rmdir((dir + "/sous").c_str()), 0);
     files.setRootPath(path);
