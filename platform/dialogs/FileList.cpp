@@ -327,25 +327,25 @@ void TFileList::ReadAgain(const QString& path) {
   UpdateOthers();
 }
 
-void TFileList::RemoveOthers(const std::function<bool(const TOther&)>& gone) {
+void TFileList::RemoveRows(const std::function<bool(const TRow&)>& goes) {
   const QModelIndex folder = FolderIndex();
-  auto goes = [&](int at) {
-    const int other = rows_[static_cast<size_t>(at)].other;
-    return other >= 0 && gone(others_[static_cast<size_t>(other)]);
-  };
   for (int end = static_cast<int>(rows_.size()); end > 0;) {
-    if (!goes(end - 1)) {
+    if (!goes(rows_[static_cast<size_t>(end - 1)])) {
       --end;
       continue;
     }
     int begin = end - 1;
-    while (begin > 0 && goes(begin - 1)) --begin;
+    while (begin > 0 && goes(rows_[static_cast<size_t>(begin - 1)])) --begin;
     beginRemoveRows(folder, begin, end - 1);
     rows_.erase(rows_.begin() + begin, rows_.begin() + end);
     IndexRows();
     endRemoveRows();
     end = begin;
   }
+}
+
+void TFileList::RemoveOthers(const std::function<bool(const TOther&)>& gone) {
+  RemoveRows([&](const TRow& row) { return row.other >= 0 && gone(others_[static_cast<size_t>(row.other)]); });
   // The others left, numbered anew in the order they stood.
   std::vector<int> number(others_.size(), -1);
   std::vector<TOther> left;
@@ -565,24 +565,7 @@ void TFileList::SourceRowsAboutToBeRemoved(const QModelIndex& parent, int first,
   }
   // The model's rows go, run by run of rows that stand together here; those
   // left keep their numbers until the model has removed its own.
-  const QModelIndex folder = FolderIndex();
-  for (int end = static_cast<int>(rows_.size()); end > 0;) {
-    auto gone = [&](int at) {
-      const int source = rows_[static_cast<size_t>(at)].source;
-      return source >= first && source <= last;
-    };
-    if (!gone(end - 1)) {
-      --end;
-      continue;
-    }
-    int begin = end - 1;
-    while (begin > 0 && gone(begin - 1)) --begin;
-    beginRemoveRows(folder, begin, end - 1);
-    rows_.erase(rows_.begin() + begin, rows_.begin() + end);
-    IndexRows();
-    endRemoveRows();
-    end = begin;
-  }
+  RemoveRows([&](const TRow& row) { return row.source >= first && row.source <= last; });
 }
 
 void TFileList::SourceRowsRemoved(const QModelIndex& parent, int first, int last) {

@@ -103,7 +103,9 @@ class TFileList : public QAbstractProxyModel {
   void ShowFolder(const QString& path);
   // The model listed `path` again: its other names are read again.
   void ReadAgain(const QString& path);
-  // The rows of the other names that `gone` picks go, run by run.
+  // The folder's rows that `goes` picks go, run by run of rows that stand together.
+  void RemoveRows(const std::function<bool(const TRow&)>& goes);
+  // The rows of the other names that `gone` picks go.
   void RemoveOthers(const std::function<bool(const TOther&)>& gone);
   // The rows of the other names as the filters let through those read: rows
   // gone are removed, rows kept take their new data, new rows come at the
