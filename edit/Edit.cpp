@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/Config.h"
+#include "edit/Rescue.h"
 #include "platform/forms/Application.h"
 #include "platform/core/CodePage.h"
 #include "platform/printer/Printer.h"
@@ -299,6 +300,7 @@ void TFrmEdit::CmdOuvrirClick(TComponent*) {
     if (OpenDialog->Execute()) {
       const std::string path = OpenDialog->FileName;
       // Before the load, whatever it then says: a mixed file may be too long.
+      TellOfRescuedTexts(path);
       TellOfLeftoverCopies(path);
       // The document takes the file's name only once its text is loaded, so a
       // failed load can never lead a later save over that file.

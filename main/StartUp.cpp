@@ -5,6 +5,7 @@
 
 #include "config/Config.h"
 #include "edit/Edit.h"
+#include "edit/Rescue.h"
 #include "platform/forms/Application.h"
 
 int RunScrivora() {
@@ -23,7 +24,11 @@ int RunScrivora() {
     application.CreateForm(FrmEdit);
     application.CreateForm(FrmConfig);
   });
-  if (started) application.Run();
+  if (started) {
+    // Should the program end without asking (its display gone), the text stays.
+    ArmRescue();
+    application.Run();
+  }
   // The forms go while Qt is still there.
   application.DestroyForms();
   return started ? 0 : 1;

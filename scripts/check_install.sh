@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What `cmake --install` puts in place, with another prefix than the build's and
 # with a staging DESTDIR as packagers use: every file the desktop and the user
-# read, and manual pages whose folders (SEE ALSO) exist in that install.
+# read, manual pages whose folders (SEE ALSO) exist in that install, and a
+# README whose links (its picture, the licence) lead to files of that install.
 #   scripts/check_install.sh BUILD_DIR
 set -u
 build=$1
@@ -26,6 +27,10 @@ check_tree() {
   done
   grep -q 'Copyright' "$root$prefix/share/doc/scrivora/copyright" 2>/dev/null ||
     fail "the installed copyright file names no copyright"
+  local link
+  while read -r link; do
+    fail "the installed README links $link, which this install does not have"
+  done < <("$(dirname "$0")/readme_links.sh" "$root$prefix/share/doc/scrivora/README.md" | grep -v '^ok ')
   for page in "$root$prefix"/share/man/man1/scrivora.1 "$root$prefix"/share/man/fr/man1/scrivora.1; do
     [ -e "$page" ] || continue
     grep -q '@[A-Z]*@' "$page" && fail "${page#"$root"} keeps a placeholder: $(grep -o '@[A-Z]*@' "$page" | head -n 1)"

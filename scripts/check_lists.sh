@@ -19,10 +19,12 @@ if [ "$mode" != package ]; then
   done
 fi
 
-# provided_by TOOL: the package that holds Debian's copy of TOOL.
+# provided_by TOOL: the package that holds Debian's copy of TOOL (a command, or a
+# file by its full path).
 provided_by() {
-  local path
-  path=$(PATH=/usr/bin:/bin:/usr/sbin:/sbin command -v "$1") || return 1
+  local path=$1
+  if [[ $path != /* ]]; then path=$(PATH=/usr/bin:/bin:/usr/sbin:/sbin command -v "$1") || return 1; fi
+  [ -e "$path" ] || return 1
   dpkg-query -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1
 }
 # named LIST PACKAGE: PACKAGE is in LIST or is a dependency of a package in LIST.
@@ -38,7 +40,9 @@ named() {
 
 case "$mode" in
   # The suite: smoke test, print checks, picture check.
-  plain|sanitize) tools=(Xvfb xdotool pdftotext python3 rsvg-convert) ;;
+  plain|sanitize) tools=(Xvfb xdotool xprop weston Xwayland dbus-daemon dbus-send dbus-run-session pdftotext
+                        python3 rsvg-convert /usr/libexec/at-spi-bus-launcher
+                        /usr/lib/python3/dist-packages/pyatspi/__init__.py) ;;
   # The package's build and checks, and the installed program's smoke test.
   package) tools=(dpkg-buildpackage dpkg-source dh fakeroot lintian appstreamcli
                   desktop-file-validate fc-match Xvfb xdotool) ;;

@@ -21,11 +21,17 @@ ensure_packages() {
 # Each list names what one way of building or checking runs, so that a machine gets
 # only what the command it runs uses.
 # The program: build and run (./run).
-BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n fonts-liberation libgl-dev)
+BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n fonts-liberation libgl-dev
+                libxcb1-dev)
 # The suite (./test, ./test --sanitize): GoogleTest, the benchmarks, the real window under
-# Xvfb, PDF text for the print checks, and the picture generators (python3, rsvg-convert).
+# Xvfb (xprop reads what it asked of X), a Wayland compositor with XWayland (weston, headless),
+# a private session bus (dbus-daemon, dbus-send) and libdbus's X11 autolaunch (dbus-x11), which
+# the program must never set off, PDF text for the print checks, the picture generators
+# (python3, rsvg-convert), and the screen reader's view: the accessibility bus and Python's
+# AT-SPI.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra xvfb xdotool
-               poppler-utils python3 librsvg2-bin)
+               x11-utils weston xwayland dbus-daemon dbus-bin dbus-x11 poppler-utils python3 librsvg2-bin
+               at-spi2-core python3-pyatspi)
 # The libFuzzer targets (./test --fuzz): clang and its fuzzer and sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The Debian package's build, checks and installation (./test --package); fontconfig for

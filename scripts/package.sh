@@ -5,6 +5,10 @@
 # installs it with apt, checks what a desktop reads of it, runs the smoke test
 # against the installed /usr/bin/scrivora and a first save as an ordinary user,
 # and removes it again with whatever its installation brought, whatever failed.
+# The source package is built from a copy that holds the build folders the
+# README's commands make, and must hold the sources only. The build and check
+# tools it installs (debhelper, lintian...) go again at the end, and so do the
+# temporary files of the run (its own TMPDIR).
 # It refuses to run where Scrivora is already installed: the installation and the
 # purge are the whole machine's, and the user's own copy would be gone.
 # Ends with the line "N passed, N failed".
@@ -45,15 +49,80 @@ fi
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@" </dev/null; }
+is_installed() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null | grep -qx installed; }
+installed_packages() { dpkg-query -W -f='${db:Status-Status} ${binary:Package}\n' | sed -n 's/^installed //p' | sort; }
+# What the machine had before the run: all of it stays, and nothing else.
+installed_before=$(installed_packages)
+# planned APT-ARGUMENT...: the packages that `apt-get APT-ARGUMENT...` would install
+# that are not installed now, read from its simulation.
+planned() {
+  local pkg
+  apt_get -s "$@" 2>/dev/null | sed -n 's/^Inst \([^ ]*\) .*/\1/p' |
+    while read -r pkg; do is_installed "$pkg" || echo "$pkg"; done
+}
 
-ensure_packages $(mode_packages package)
-step "package list" scripts/check_lists.sh package
+# What this run installs to build and check the package, removed again at the end
+# (remove_tools), whatever fails; what was installed before it ran stays.
+tools=()
+remove_tools() {
+  local present=() pkg plan outside
+  for pkg in "${tools[@]}"; do is_installed "$pkg" && present+=("$pkg"); done
+  tools=()
+  [ ${#present[@]} -eq 0 ] && return 0
+  # Only what this run brought: should anything installed since depend on one of
+  # them, apt would take it too, and that is the machine owner's.
+  plan=$(apt_get -s purge "${present[@]}" 2>/dev/null | sed -n 's/^Purg \([^ ]*\).*/\1/p')
+  outside=$(comm -23 <(echo "$plan" | sort -u) <(printf '%s\n' "${present[@]}" | sort -u))
+  if [ -n "$outside" ]; then
+    echo "not removing the build and check tools: apt would also remove" $outside
+    return 1
+  fi
+  echo "== removing the ${#present[@]} build and check packages this run installed"
+  apt_get purge -y -qq "${present[@]}" >/dev/null
+}
+
+# The package, with what its installation brought (brought), once installed.
+installed_by_us=no
+brought=()
+remove_package() {
+  [ "$installed_by_us" = yes ] || return 0
+  installed_by_us=no
+  echo "== removing the package${brought[*]:+ and what it brought: ${brought[*]}}"
+  local extra=() pkg
+  for pkg in "${brought[@]}"; do is_installed "$pkg" && extra+=("$pkg"); done
+  apt_get purge -y -qq scrivora "${extra[@]}" >/dev/null
+}
 
 out=$PWD/build-package
 # Named as the source package's folder is, since the source tarball takes its name.
 src=$out/scrivora-$(dpkg-parsechangelog -S Version)
 rm -rf "$out"
 mkdir -p "$src"
+# The run's temporary files (lintian's among them) stay in a folder of its own,
+# removed at the end; what it finds in /tmp at the start is compared at the end.
+export TMPDIR=$out/tmp
+mkdir -m 700 "$TMPDIR"
+tmp_before=$(ls -A /tmp | sort)
+finish_run() {
+  local status=$?
+  remove_package
+  remove_tools
+  rm -rf "$TMPDIR"
+  exit "$status"
+}
+trap finish_run EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+missing=()
+for pkg in $(mode_packages package); do is_installed "$pkg" || missing+=("$pkg"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt_get -qq update
+  mapfile -t tools < <(planned install --no-install-recommends "${missing[@]}")
+fi
+ensure_packages $(mode_packages package)
+step "package list" scripts/check_lists.sh package
 # The sources as they stand, committed or not, without build products.
 copy_sources() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -65,11 +134,35 @@ copy_sources() {
   fi
 }
 step "copy of the sources" copy_sources || finish
+# What the source package must hold: the sources, but for the version control
+# files that dpkg-source leaves out by default (.gitignore, .gitattributes).
+(cd "$src" && find . -type f -o -type l | sed 's|^\./||' | grep -v '^\.git' | sort) >"$out/sources.list"
 
 build_deps() {
-  (cd "$src" && { dpkg-checkbuilddeps 2>/dev/null || apt_get build-dep -y -qq . ; })
+  (cd "$src" && dpkg-checkbuilddeps 2>/dev/null) && return 0
+  local brought
+  mapfile -t brought < <(cd "$src" && planned build-dep .)
+  tools+=("${brought[@]}")
+  (cd "$src" && apt_get build-dep -y -qq .)
 }
 step "build dependencies" build_deps || finish
+
+# The copy as a tree where the README's commands have built: each of their build
+# folders holds what a build leaves there (a CMake cache, objects, a program, a
+# link to an absolute path, a nested source package).
+plant_build_folders() {
+  local folder
+  for folder in build build-sanitize build-fuzz build-package obj-x86_64-linux-gnu; do
+    mkdir -p "$src/$folder/sub"
+    echo "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD" >"$src/$folder/CMakeCache.txt"
+    cp /bin/true "$src/$folder/scrivora"
+    echo "int main() { return 0; }" >"$src/$folder/sub/main.cpp.o"
+    ln -s "$PWD/README.md" "$src/$folder/sub/README.md"
+  done
+  mkdir -p "$src/build-package/scrivora-1.0/debian"
+  cp "$src/debian/control" "$src/build-package/scrivora-1.0/debian/"
+}
+step "build folders in the copy, as a built tree has them" plant_build_folders || finish
 
 validate_desktop() {
   local hints
@@ -86,7 +179,19 @@ build_source() {
     { tail -n 40 "$out/source.log"; return 1; }
   ls "$out"/scrivora_*.dsc
 }
-step "source package (dpkg-buildpackage -S)" build_source || finish
+step "source package (dpkg-buildpackage -S) from the built tree" build_source || finish
+# Exactly the sources: no build folder packed, no source left out.
+sources_only() {
+  local packed
+  packed=$(tar -tf "$out"/scrivora_*.tar.* | grep -v '/$' | cut -d/ -f2- | sort)
+  if [ "$packed" != "$(cat "$out/sources.list")" ]; then
+    echo "the source package differs from the sources (< sources, > source package):"
+    diff <(cat "$out/sources.list") <(echo "$packed") | grep '^[<>]' | head -n 20
+    return 1
+  fi
+  echo "$(echo "$packed" | wc -l) files, the sources and nothing else"
+}
+step "the source package holds the sources only" sources_only
 build_package() {
   local dsc
   dsc=$(ls "$out"/scrivora_*.dsc | head -n 1)
@@ -132,26 +237,10 @@ check_metadata() {
 }
 step "addresses and fonts in the package's metadata" check_metadata
 
-# The packages that installing the .deb brings besides Scrivora, to remove them again:
-# the ones apt plans to install that are not installed now.
-is_installed() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null | grep -qx installed; }
-brought=()
+# The packages that installing the .deb brings besides Scrivora, to remove them again.
 while read -r pkg; do
-  [ "$pkg" = scrivora ] || is_installed "$pkg" || brought+=("$pkg")
-done < <(apt_get install -s --no-install-recommends "$deb" 2>/dev/null | sed -n 's/^Inst \([^ ]*\) .*/\1/p')
-installed_by_us=no
-remove_package() {
-  [ "$installed_by_us" = yes ] || return 0
-  installed_by_us=no
-  echo "== removing the package${brought[*]:+ and what it brought: ${brought[*]}}"
-  local extra=() pkg
-  for pkg in "${brought[@]}"; do is_installed "$pkg" && extra+=("$pkg"); done
-  apt_get purge -y -qq scrivora "${extra[@]}" >/dev/null
-}
-trap 'remove_package' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+  [ "$pkg" = scrivora ] || brought+=("$pkg")
+done < <(planned install --no-install-recommends "$deb")
 installed_by_us=yes
 step "apt-get install" apt_get install -y -qq --no-install-recommends "$deb" || finish
 
@@ -168,6 +257,11 @@ installed_files() {
   for f in /usr/share/doc/scrivora/README.md /usr/share/doc/scrivora/NEWS; do
     [ -e "$f" ] || [ -e "$f.gz" ] || { echo "missing: $f"; return 1; }
   done
+  # What the installed README links to (its picture, the licence) is installed beside it.
+  local readme missing
+  readme=$(ls /usr/share/doc/scrivora/README.md* | head -n 1)
+  missing=$(scripts/readme_links.sh "$readme" | grep -v '^ok ')
+  [ -z "$missing" ] || { echo "$readme links what is not installed: $missing"; return 1; }
   local size
   for size in 16 22 24 32 48 64 128 256; do
     [ -e "/usr/share/icons/hicolor/${size}x${size}/apps/scrivora.png" ] || { echo "missing icon $size"; return 1; }
@@ -225,5 +319,22 @@ removed_cleanly() {
   [ ! -e /usr/bin/scrivora ] || { echo "/usr/bin/scrivora is still there"; return 1; }
 }
 step "removal, with what the installation brought" removed_cleanly
-trap - EXIT
+
+# The build and check tools this run installed go too; so do its temporary files,
+# and nothing of a run (a runtime folder Qt makes for a user without one, lintian's
+# files) stays in /tmp.
+tools_removed() {
+  local count=${#tools[@]} left
+  remove_tools || return 1
+  left=$(comm -13 <(echo "$installed_before") <(installed_packages))
+  [ -z "$left" ] || { echo "installed during the run and still there:" $left; return 1; }
+  echo "$count package(s) removed; the machine has the packages it had before"
+}
+step "removal of the build and check tools this run installed" tools_removed
+nothing_left_in_tmp() {
+  local new
+  new=$(comm -13 <(echo "$tmp_before") <(ls -A /tmp | sort) | grep -E '^runtime-|lintian')
+  [ -z "$new" ] || { echo "left in /tmp:" $new; return 1; }
+}
+step "nothing of the run left in /tmp" nothing_left_in_tmp
 finish

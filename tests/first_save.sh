@@ -7,11 +7,14 @@ set -u
 program=$1
 . "$(dirname "$0")/toolbar.sh"
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
-home=$(mktemp -d)
+# In /tmp, which the user can reach whatever TMPDIR says; a runtime folder of its
+# own too, or Qt would make /tmp/runtime-USER and leave it.
+home=$(mktemp -d -p /tmp)
+runtime=$(mktemp -d -p /tmp)
 mkdir "$home/Documents"
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-  chown -R nobody "$home"
+  chown -R nobody "$home" "$runtime"
   as_user=(runuser -u nobody --)
 fi
 # -noreset: between two clients the server would reset itself and refuse
@@ -19,11 +22,11 @@ fi
 exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
 read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
+trap 'kill $xvfb 2>/dev/null; rm -rf "$home" "$runtime"' EXIT
 export DISPLAY=:$number
 
 "${as_user[@]}" env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME \
-  HOME="$home" DISPLAY="$DISPLAY" "$program" 2>/dev/null &
+  HOME="$home" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" "$program" 2>/dev/null &
 pid=$!
 wait_window() {  # wait_window TITLE-PATTERN: prints the window id
   local w

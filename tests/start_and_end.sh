@@ -11,6 +11,7 @@
 set -u
 program=$1
 window_shot=$2
+. "$(dirname "$0")/x_session.sh"
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
 work=$(mktemp -d)
 mkdir -m 700 "$work/home" "$work/runtime"
@@ -38,29 +39,11 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # wait_window NAME: the id of the visible window of that exact name, or nothing.
-wait_window() {
-  local window
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && { echo "$window"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-# wait_focus WINDOW: WINDOW holds the keyboard focus, so that keys sent now
-# reach it, however late a loaded machine maps and activates it.
-wait_focus() {
-  for _ in $(seq 100); do
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
-    xdotool windowfocus "$1" 2>/dev/null
-    sleep 0.1
-  done
-  return 1
-}
+wait_named() { wait_window "^$1\$"; }
 # question: the id of the visible "Confirmation" box once it holds the focus.
 question() {
   local box
-  box=$(wait_window Confirmation) || return 1
+  box=$(wait_named Confirmation) || return 1
   wait_focus "$box" || return 1
   echo "$box"
 }
@@ -69,7 +52,7 @@ start() {
   "$program" "$@" >/dev/null 2>>"$work/program.err" &
   pid=$!
   pids+=("$pid")
-  window=$(wait_window 'Scrivora \[ \]')
+  window=$(wait_named 'Scrivora \[ \]')
 }
 # ends PID STATUS WHAT: the process ends within 5 s with STATUS.
 ends() {
@@ -132,7 +115,7 @@ ends "$pid" 0 "\"Non\" to the question"
 (trap '' HUP; exec "$program" >/dev/null 2>&1) &
 pid=$!
 pids+=("$pid")
-wait_window 'Scrivora \[ \]' >/dev/null || fail "no window under an ignored SIGHUP"
+wait_named 'Scrivora \[ \]' >/dev/null || fail "no window under an ignored SIGHUP"
 kill -HUP "$pid"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "SIGHUP ignored at start ended the program"

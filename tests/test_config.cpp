@@ -391,35 +391,29 @@ TEST_F(EditWindowTest, RealFontDialogIsOneNamedWindowOnOneGrid) {
         if (e->focusProxy() == &list) return e;
       return nullptr;
     };
-    // A box reads out its value; the label it is the buddy of names it.
-    enum How { ByName, ByLabel };
+    // A box is named by the label it is the buddy of, not by the choice it shows.
     struct Named {
       QWidget* widget;
       const char* name;
-      How how;
     };
     const Named named[] = {
-        {fieldOf(ChooserList(d, 0)), "Police", ByName},
-        {&ChooserList(d, 0), "Polices", ByName},
-        {fieldOf(ChooserList(d, 1)), "Style de police", ByName},
-        {&ChooserList(d, 1), "Styles de police", ByName},
-        {SizeField(d), "Taille", ByName},
-        {&ChooserList(d, 2), "Tailles", ByName},
-        {d.findChild<QLineEdit*>("qt_fontDialog_sampleEdit"), "Exemple", ByName},
-        {Chooser(d).findChild<QComboBox*>(), "Système d'écriture", ByLabel},
-        {&Colours(d), "Couleur", ByLabel},
+        {fieldOf(ChooserList(d, 0)), "Police"},
+        {&ChooserList(d, 0), "Polices"},
+        {fieldOf(ChooserList(d, 1)), "Style de police"},
+        {&ChooserList(d, 1), "Styles de police"},
+        {SizeField(d), "Taille"},
+        {&ChooserList(d, 2), "Tailles"},
+        {d.findChild<QLineEdit*>("qt_fontDialog_sampleEdit"), "Exemple"},
+        {Chooser(d).findChild<QComboBox*>(), "Système d'écriture"},
+        {&Colours(d), "Couleur"},
     };
-    auto nameOf = [](QAccessibleInterface* field, How how) {
-      if (how == ByName) return field->text(QAccessible::Name).toStdString();
-      const auto labels = field->relations(QAccessible::Label);
-      return labels.isEmpty() ? std::string() : labels.first().first->text(QAccessible::Name).toStdString();
-    };
+    auto nameOf = [](QAccessibleInterface* field) { return field->text(QAccessible::Name).toStdString(); };
     for (const Named& n : named) {
       SCOPED_TRACE(n.name);
       ASSERT_NE(n.widget, nullptr);
       QAccessibleInterface* field = QAccessible::queryAccessibleInterface(n.widget);
       ASSERT_NE(field, nullptr);
-      EXPECT_EQ(nameOf(field, n.how), n.name);
+      EXPECT_EQ(nameOf(field), n.name);
       // Up to the application: one dialog level, the Police window.
       std::vector<std::string> dialogs;
       for (QAccessibleInterface* up = field->parent(); up; up = up->parent())
@@ -432,8 +426,11 @@ TEST_F(EditWindowTest, RealFontDialogIsOneNamedWindowOnOneGrid) {
       const bool field = box || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractItemView*>(w) ||
                          qobject_cast<QCheckBox*>(w);
       if (!field || !w->isVisible()) continue;
-      EXPECT_NE(nameOf(QAccessible::queryAccessibleInterface(w), box ? ByLabel : ByName), "")
-          << w->metaObject()->className();
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+      EXPECT_NE(nameOf(accessible), "") << w->metaObject()->className();
+      if (box) {
+        EXPECT_NE(accessible->text(QAccessible::Name), accessible->text(QAccessible::Value));
+      }
     }
 
     for (QSizeGrip* grip : d.findChildren<QSizeGrip*>()) EXPECT_FALSE(grip->isVisible());

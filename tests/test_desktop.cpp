@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QImage>
@@ -111,6 +112,21 @@ TEST(FileIcons, NameFilesByNameAndKindInFrench) {
   }
 }
 
+// The file dialogs' model lists the start folder with Qt's own provider until
+// the program's is set, and keeps the names it gave: Qt's names are French too.
+TEST(FileIcons, QtsOwnTypeNamesAreFrench) {
+  TApplication::Initialize();
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("Projet"));
+  ASSERT_EQ(::symlink("nulle-part", QFile::encodeName(dir.filePath("lien")).constData()), 0);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("tube")).constData(), 0600), 0);
+  struct Case { QString path; const char* type; };
+  const Case cases[] = {{dir.filePath("Projet"), "Dossier"}, {"/", "Disque"},
+                        {dir.filePath("lien"), "Raccourci"}, {dir.filePath("tube"), "Inconnu"}};
+  const QFileIconProvider qts;
+  for (const Case& c : cases) EXPECT_EQ(qts.type(QFileInfo(c.path)), QString::fromUtf8(c.type)) << c.path.toStdString();
+}
+
 // Qt's own provider reads each file's first bytes to guess its type, and on a
 // file such as /proc/kmsg (readable by root) that read never returns. The open
 // dialog names and draws the files it lists without opening one of them: every
@@ -167,6 +183,10 @@ TEST(FileIcons, FileListSpeaksFrench) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(QByteArray(663, 'a'));
   file.close();
+  QFile one(dir.path() + "/a.pas");
+  ASSERT_TRUE(one.open(QIODevice::WriteOnly));
+  one.write("a");
+  one.close();
   TOpenDialog open(nullptr);
   open.InitialDir = U(dir.path()) + "/";
   QStringList row;
@@ -175,14 +195,18 @@ TEST(FileIcons, FileListSpeaksFrench) {
     auto* files = dialog.findChild<QFileSystemModel*>();
     QAbstractProxyModel* shown = dialog.proxyModel();
     EXPECT_TRUE(files && shown && WaitFor([&] { return files->index(file.fileName()).isValid(); }));
-    if (files && shown)
+    if (files && shown) {
+      EXPECT_TRUE(WaitFor([&] { return files->index(one.fileName()).isValid(); }));
       for (int column = 0; column < 4; ++column)
         row << shown->mapFromSource(files->index(file.fileName()).siblingAtColumn(column)).data().toString();
+      row << shown->mapFromSource(files->index(one.fileName()).siblingAtColumn(1)).data().toString();
+    }
     return int(QDialog::Rejected);
   });
   EXPECT_FALSE(open.Execute());
-  ASSERT_EQ(row.size(), 4);
+  ASSERT_EQ(row.size(), 5);
   EXPECT_EQ(row[1], "663 octets");
+  EXPECT_EQ(row[4], "1 octet");
   EXPECT_EQ(row[2], "Code source Pascal");
   EXPECT_EQ(row[3], QLocale(QLocale::French).toString(QFileInfo(file).lastModified(), QLocale::ShortFormat));
 }
@@ -287,14 +311,16 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheMainWindowHasAName) {
   for (QPushButton* button : buttons) {
     EXPECT_FALSE(button->toolTip().isEmpty());
     EXPECT_EQ(AccessibleName(button), button->toolTip());
+    // The hint is read once: as the name, not again as the description.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), "");
   }
   EXPECT_EQ(AccessibleName(Memo().Widget()), "Texte");
-  // The toolbar's panel holds the buttons: a tool bar, their parent; the status
-  // panel is a plain container.
+  // The toolbar's panel holds the buttons: a tool bar, their parent; the panel
+  // along the bottom is the window's status bar.
   QAccessibleInterface* toolbar = QAccessible::queryAccessibleInterface(FrmEdit->PnlOutils->Widget());
   EXPECT_EQ(toolbar->role(), QAccessible::ToolBar);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(buttons.first())->parent(), toolbar);
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(FrmEdit->PnlEtat->Widget())->role(), QAccessible::Pane);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(FrmEdit->PnlEtat->Widget())->role(), QAccessible::StatusBar);
 
   QWidget* pane = FrmEdit->PnlLignes->Widget();
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pane);

@@ -361,16 +361,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EntryCase{"TypedInCodePageKept", "FindEdit", false, "", 0, "a€bœ", "a€bœ", 4,
                   "a\x80" "b\x9C"},
-        EntryCase{"TypedArrowBecomesQuestionMark", "FindEdit", false, "", 0, "a→b", "a?b", 3,
+        EntryCase{"TypedGreekBecomesQuestionMark", "FindEdit", false, "", 0, "aαb", "a?b", 3,
                   "a?b"},
-        EntryCase{"TypedIntoReplaceBox", "ReplaceEdit", false, "", 0, "→é", "?é", 2, "?\xE9"},
+        EntryCase{"TypedArrowBecomesItsSign", "FindEdit", false, "", 0, "a→b", "a->b", 4,
+                  "a->b"},
+        EntryCase{"TypedIntoReplaceBox", "ReplaceEdit", false, "", 0, "→é", "->é", 3, "->\xE9"},
         EntryCase{"PastedPairIsOneQuestionMark", "FindEdit", true, "ab", 1, "😀é", "a?éb", 3,
                   "a?\xE9" "b"},
         EntryCase{"PastedLineBreaksBecomeSpaces", "FindEdit", true, "", 0,
                   "un\r\ndeux\ntrois\rquatre\u2029cinq\u2028six\u0085sept",
                   "un deux trois quatre cinq six sept", 34, "un deux trois quatre cinq six sept"},
-        EntryCase{"PastedIntoReplaceBoxMiddle", "ReplaceEdit", true, "[]", 1, "a\r\n→\t", "[a ?\t]",
-                  5, "[a ?\t]"}),
+        EntryCase{"PastedIntoReplaceBoxMiddle", "ReplaceEdit", true, "[]", 1, "a\r\n→\t", "[a ->\t]",
+                  6, "[a ->\t]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FindDialogTest, DescriptionSettingsAndEventNames) {

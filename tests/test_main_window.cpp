@@ -236,6 +236,34 @@ TEST_F(EditWindowTest, LineCountFollowsEveryChange) {
   EXPECT_TRUE(Doc().DocModified);
 }
 
+// A keystroke repaints the status panels only when the count they show changes.
+TEST_F(EditWindowTest, StatusPanelsRepaintOnlyForANewCount) {
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      paints += e->type() == QEvent::Paint;
+      return false;
+    }
+  } panels;
+  FrmEdit->PnlEtat->Widget()->installEventFilter(&panels);
+  FrmEdit->PnlLignes->Widget()->installEventFilter(&panels);
+  Memo().SetText("un\r\ndeux");
+  Memo().SetSelStart(2);
+  QApplication::processEvents();
+  panels.paints = 0;
+  QWidget* editor = Memo().Editor();
+  for (Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_Backspace}) {
+    QTest::keyClick(editor, key);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(panels.paints, 0);
+  EXPECT_EQ(LineCountText(), "Nb lignes : 2");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(LineCountText(), "Nb lignes : 3");
+  EXPECT_GT(panels.paints, 0);
+}
+
 TEST_F(EditWindowTest, ResizeThatRewrapsKeepsTheLastCount) {
   Memo().SetText(std::string(300, 'x') + " " + std::string(300, 'y'));
   std::string before = LineCountText();

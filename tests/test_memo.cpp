@@ -218,6 +218,114 @@ TEST_F(MemoTest, WrappedLineCountsEachPieceShownOrNot) {
   EXPECT_EQ(memo.Lines().Count(), LinesFromScratch(memo));
 }
 
+// The count and the pieces as Qt's own layout of each block gives them, on
+// texts that wrap every way Qt wraps, from a word's width to no wrap at all,
+// in two faces; each width or face follows the one before on the same text.
+TEST_F(MemoTest, DisplayLinesAsQtLaysOutEachBlockAtEveryWidthAndFace) {
+  const std::string prose = "le texte est d\xE9j\xE0 enregistr\xE9 dans une fen\xEAtre de l'\xE9" "diteur ";
+  std::string paragraph;
+  for (int i = 0; i < 6; ++i) paragraph += prose;
+  std::string nonBreaking;
+  for (int i = 0; i < 40; ++i) nonBreaking += "mot\xA0";
+  const std::vector<std::string> texts = {
+      paragraph,
+      std::string(300, 'm') + " " + std::string(120, 'w'),          // words longer than a line
+      nonBreaking + "fin",                                             // no break but anywhere
+      "a" + std::string(200, ' ') + "b" + std::string(100, ' '),      // spaces where the line ends
+      "\tcol\tcolonne\t\tc\t" + paragraph + "\tx\r\n\t\t\tfin", // tab stops
+      "\x01\x02\x1F \x80\x85\x97\x99 \x8C\x9C\xFF " + prose + "\x7F\xAD\xAD\xAD" + prose,
+      "\r\n\r\n" + prose + "\r\n\r\nx\r\n" + paragraph + "\r\n",
+      std::string("a\r\nb\r\nc"),
+  };
+  const int widths[] = {60, 150, 300, 548, 1500, 300};
+  struct Face {
+    const char* name;
+    int height;
+  };
+  for (const Face face : {Face{"Arial", -13}, Face{"Liberation Mono", -20}}) {
+    memo.Font().SetName(face.name);
+    memo.Font().SetHeight(face.height);
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+      memo.SetText(texts[t]);
+      for (const int width : widths) {
+        SCOPED_TRACE(std::string(face.name) + ", text " + std::to_string(t) + ", width " + std::to_string(width));
+        memo.SetWidth(width);
+        const int count = memo.Lines().Count();
+        const std::vector<std::string> pieces = memo.Lines().All();
+        EXPECT_EQ(count, LinesFromScratch(memo));
+        EXPECT_EQ(pieces, PiecesFromScratch(memo));
+      }
+    }
+  }
+}
+
+// Counting every line keeps no block's layout: Qt keeps the lines of what it
+// shows, the memo only numbers. Glyphs are kept for the blocks in view and the
+// block last edited, and go when they leave. Qt's document still learns each
+// block's count, so that its scroll bar spans the display lines.
+TEST_F(MemoTest, KeepsLayoutsAndGlyphsOnlyForWhatShows) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i)
+    text += "ligne " + std::to_string(i) + " assez longue pour passer \xE0 la ligne dans le m\xE9mo\r\n";
+  memo.SetText(text);
+  Editor()->show();
+  QApplication::processEvents();
+  const int count = memo.Lines().Count();
+  QTextDocument* doc = Editor()->document();
+  ASSERT_GE(count, 2 * 2000);  // every line wraps
+  EXPECT_EQ(doc->lineCount(), count + 1);  // Qt counts the final empty line
+  auto laidOut = [&] {
+    int n = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) n += b.layout()->lineCount() > 0;
+    return n;
+  };
+  auto keepingGlyphs = [&] {
+    std::vector<int> numbers;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+      if (b.layout()->cacheEnabled()) numbers.push_back(b.blockNumber());
+    return numbers;
+  };
+  EXPECT_LT(laidOut(), 100);
+  const std::vector<int> top = keepingGlyphs();
+  ASSERT_FALSE(top.empty());
+  EXPECT_EQ(top.front(), 0);
+  EXPECT_LT(top.back(), 30);
+
+  QScrollBar* bar = Editor()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  const std::vector<int> bottom = keepingGlyphs();
+  ASSERT_FALSE(bottom.empty());
+  EXPECT_GT(bottom.front(), 1970);
+  EXPECT_EQ(bottom.back(), 2000);
+  EXPECT_LT(laidOut(), 100);
+
+  // An edit or a selection out of view keeps its block's glyphs until the next goes elsewhere.
+  auto blockKeeps = [&](int number) { return doc->findBlockByNumber(number).layout()->cacheEnabled(); };
+  memo.SetSelStart(static_cast<int>(text.find("ligne 10 ")));
+  memo.SetSelText("x");
+  EXPECT_TRUE(blockKeeps(10));
+  memo.SetSelStart(static_cast<int>(memo.Text().find("ligne 20 ")));
+  memo.SetSelText("y");
+  EXPECT_FALSE(blockKeeps(10));
+  EXPECT_TRUE(blockKeeps(20));
+  memo.SetSelStart(static_cast<int>(memo.Text().find("ligne 30 ")));
+  EXPECT_FALSE(blockKeeps(20));
+  EXPECT_TRUE(blockKeeps(30));
+
+  // Blocks that kept glyphs and go with an edit: joined by Backspace, or all at once by a new text.
+  memo.SetSelStart(static_cast<int>(memo.Text().find("ligne 1998 ")));
+  QApplication::processEvents();
+  ASSERT_TRUE(blockKeeps(1998));
+  QTest::keyClick(Editor(), Qt::Key_Backspace);
+  QApplication::processEvents();
+  EXPECT_EQ(memo.Text(), DocumentBytes(memo));
+  EXPECT_EQ(memo.Lines().Count(), LinesFromScratch(memo));
+  memo.SetText("court");
+  QApplication::processEvents();
+  EXPECT_EQ(keepingGlyphs(), std::vector<int>{0});
+}
+
 // --- the change event -----------------------------------------------------
 
 TEST_F(MemoTest, ChangeEventOncePerChangeOfTheText) {
@@ -464,7 +572,8 @@ TEST_F(MemoTest, PastedTextPassesThroughTheCodePage) {
       {"1\r\n2\r\n", "1\r\n2\r\n"},
       {"1\r2", "1\r\n2"},
       {QString::fromUtf8("1\u20282\u20293"), "1\r\n2\r\n3"},
-      {QString::fromUtf8("\u20AC\u00E9\u0101\U0001F600"), "\x80\xE9??"},
+      {QString::fromUtf8("\u20AC\u00E9\u03B1\U0001F600"), "\x80\xE9??"},
+      {QString::fromUtf8("Quoi\u202F? \uFB01n \u2192"), "Quoi\xA0? fin ->"},  // equivalents, longer
       {"a\tb", "a\tb"},
       {QString("1") + QChar(u'\0') + "2", "1"},  // a NUL ends the pasted text
   };
@@ -525,15 +634,16 @@ TEST_F(MemoTest, KeysTypeTabsBreaksAndCodePageCharacters) {
   QTest::keyClick(Editor(), Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClick(Editor(), Qt::Key_C);
   QTest::keyClick(Editor(), Qt::Key_Return);
-  // Keys of a keyboard layout: é, €, a character outside the code page, an emoji.
-  for (const char* typed : {"\u00E9", "\u20AC", "\u0101", "\U0001F600"}) {
+  // Keys of a keyboard layout: é, €, a narrow no-break space, a ligature, a
+  // character without equivalent, an emoji.
+  for (const char* typed : {"\u00E9", "\u20AC", "\u202F", "\uFB01", "\u03B1", "\U0001F600"}) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
     QApplication::sendEvent(Editor(), &key);
   }
   QInputMethodEvent composed;  // an input method's text goes the same way
-  composed.setCommitString(QString::fromUtf8("\u00E0\u0103"));
+  composed.setCommitString(QString::fromUtf8("\u00E0\u03B2\u2192"));
   QApplication::sendEvent(Editor(), &composed);
-  EXPECT_EQ(memo.Text(), "a\tb\r\nc\r\n\xE9\x80??\xE0?");
+  EXPECT_EQ(memo.Text(), "a\tb\r\nc\r\n\xE9\x80\xA0" "fi??\xE0?->");
   EXPECT_EQ(Editor()->document()->blockCount(), 3);  // no line separator inside a block
   EXPECT_EQ(memo.Text(), DocumentBytes(memo));
   EXPECT_EQ(memo.SelStart(), memo.GetTextLen());
@@ -596,7 +706,11 @@ TEST_F(MemoTest, CachesSurviveRandomEdits) {
     return s;
   };
   memo.SetText(randomBytes() + randomBytes() + randomBytes());
+  // Shown and painted after each step, so that the blocks in view keep their
+  // glyphs while edits delete, split and join them.
+  Editor()->show();
   for (int step = 0; step < 400; ++step) {
+    QApplication::processEvents();
     const int length = memo.GetTextLen();
     const int start = pick(length + 1);
     const int count = pick(length - start + 1);

@@ -23,6 +23,8 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <random>
+#include <string>
 
 #include "platform/forms/Application.h"
 #include "platform/widgets/Controls.h"
@@ -34,6 +36,7 @@
 #include "platform/dialogs/FontDialog.h"
 #include "platform/core/FormClasses.h"
 #include "platform/core/FormLoader.h"
+#include "platform/core/GapText.h"
 #include "platform/widgets/Memo.h"
 #include "platform/widgets/Menus.h"
 #include "platform/dialogs/Modal.h"
@@ -456,6 +459,43 @@ TEST(Guard, AFailureShowsTheStandardErrorBoxAndTheLoopGoesOn) {
   form.Btn->Click();
   EXPECT_EQ(form.clicks, 3);
 }
+
+namespace {
+
+// The gap text against a plain string through edits near the last one, far
+// from it, large enough to grow the buffer, and whole-text views between them.
+TEST(GapText, FollowsAPlainStringThroughEveryKindOfEdit) {
+  std::mt19937 random(7);
+  auto pick = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(random() % n); };
+  TGapText gap;
+  std::string plain;
+  EXPECT_EQ(gap.View(), "");
+  for (int step = 0; step < 3000; ++step) {
+    const std::size_t at = step % 3 == 0 ? pick(plain.size() + 1) : std::min(plain.size(), pick(8) + plain.size() / 2);
+    const std::size_t removed = pick(std::min<std::size_t>(plain.size() - at, 40) + 1);
+    std::string bytes(step % 97 == 0 ? 9000 : pick(12), static_cast<char>('a' + step % 26));
+    const std::size_t probe = pick(plain.size() - at + 1);
+    ASSERT_TRUE(gap.Equals(at, probe, plain.substr(at, probe))) << "step " << step;
+    if (probe > 0) {
+      ASSERT_FALSE(gap.Equals(at, probe, std::string(probe, '#'))) << "step " << step;
+    }
+    gap.Replace(at, removed, bytes);
+    plain.replace(at, removed, bytes);
+    ASSERT_EQ(gap.size(), plain.size()) << "step " << step;
+    const std::size_t from = pick(plain.size() + 1);
+    ASSERT_EQ(gap.Substr(from, plain.size() - from), plain.substr(from)) << "step " << step;
+    if (step % 50 == 0) {
+      const std::string_view view = gap.View();
+      ASSERT_EQ(view, plain) << "step " << step;
+      ASSERT_EQ(view.data()[view.size()], '\0');
+    }
+  }
+  gap.Assign("neuf");
+  EXPECT_EQ(gap.View(), "neuf");
+  EXPECT_FALSE(gap.Equals(0, 3, "neuf"));
+}
+
+}  // namespace
 
 namespace {
 

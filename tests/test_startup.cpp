@@ -160,6 +160,63 @@ TEST_F(EditWindowTest, StopSignalWaitsForAnOpenDialog) {
   EXPECT_FALSE(FrmEdit->Showing());
 }
 
+// A start-up error box has no window behind it whose close would end the
+// program: a stop signal then ends the start-up, whatever the box waits for.
+TEST(StartUp, StopSignalEndsAStartUpErrorBox) {
+  TApplication::Initialize();
+  TApplication& application = Application();
+  for (bool mainFormMade : {false, true}) {
+    SCOPED_TRACE(mainFormMade ? "the main window made, not shown" : "no window yet");
+    TDeadline deadline("the start-up error box's end by a stop signal");
+    bool boxShown = false;
+    WhenModal([&](QWidget* box) {
+      boxShown = box->windowTitle() == "Scrivora";
+      std::raise(SIGTERM);  // the box is left open: the signal must close it
+    });
+    const bool started = application.Guard([&] {
+      if (mainFormMade) application.CreateForm(FrmEdit);
+      throw EError("Edit.form:3: propriété inconnue : Captoin");
+    });
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(application.Terminated());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    application.DestroyForms();
+    FrmEdit = nullptr;
+  }
+}
+
+// An end of the message loop that no close of the main window accepted (Qt
+// quitting it from outside) keeps the unsaved text beside its file; a close
+// whose question was answered "Non" keeps nothing.
+TEST(StartUp, LoopEndedWithoutTheCloseQueryKeepsTheText) {
+  enum class TEnd { kLoopQuit, kClosedWithNo };
+  for (TEnd end : {TEnd::kLoopQuit, TEnd::kClosedWithNo}) {
+    SCOPED_TRACE(end == TEnd::kLoopQuit ? "loop quit from outside" : "closed, \"Non\" answered");
+    QTemporaryDir dir;
+    const std::string doc = dir.path().toStdString() + "/doc.pas";
+    QTimer::singleShot(0, [&] {
+      FrmEdit->Document.DocFileName = doc;
+      FrmEdit->MmoEdit->SetText("abc");
+      if (end == TEnd::kLoopQuit) {
+        QCoreApplication::exit(0);
+      } else {
+        AnswerBox(mrNo);
+        FrmEdit->CmdQuitter->Click();
+      }
+    });
+    EXPECT_EQ(RunScrivora(), 0);
+    QFile rescue(QString::fromStdString(doc + ".scrivora-secours"));
+    if (end == TEnd::kLoopQuit) {
+      ASSERT_TRUE(rescue.open(QIODevice::ReadOnly));
+      EXPECT_EQ(rescue.readAll(), "abc");
+    } else {
+      EXPECT_FALSE(rescue.exists());
+    }
+    EXPECT_EQ(PendingModalAnswers(), 0);
+  }
+}
+
 // A session bus counts as libdbus counts it: a non-empty address, or a socket
 // of this user at XDG_RUNTIME_DIR/bus; anything else and libdbus would start one.
 TEST(SessionBus, KnownAsLibdbusFindsIt) {

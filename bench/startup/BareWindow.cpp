@@ -1,7 +1,5 @@
-// The baseline for start-up time: a bare Qt window with the same widgets as
-// the main window (menu bar with three menus, toolbar of 13 buttons, a plain
-// text editor, a status pane), built without the platform layer.
-#include <QApplication>
+#include "bench/startup/BareWindow.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -9,9 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
+QPlainTextEdit* BuildBareWindow(QMainWindow& window) {
   window.setWindowTitle("Bare [ ]");
   for (const char* title : {"&Fichiers", "&Edition", "C&hercher"}) {
     QMenu* menu = window.menuBar()->addMenu(title);
@@ -27,10 +23,10 @@ int main(int argc, char** argv) {
     b->setGeometry(8 + 32 * i, 4, 25, 25);
   }
   layout->addWidget(toolbar);
-  layout->addWidget(new QPlainTextEdit);
+  auto* editor = new QPlainTextEdit;
+  layout->addWidget(editor);
   layout->addWidget(new QLabel("Nb lignes : 0"));
   window.setCentralWidget(client);
   window.resize(548, 360);
-  window.show();
-  return app.exec();
+  return editor;
 }

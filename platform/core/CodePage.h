@@ -18,6 +18,15 @@ std::uint8_t ByteFromCodePoint(char32_t c, std::uint8_t fallback = '?');
 // True when the code page holds code point c.
 bool IsInCodePage(char32_t c);
 
+// The bytes of the same meaning as code point c: its own byte when the code
+// page has it; otherwise glibc's transliteration under the fixed locale
+// C.UTF-8, whatever the user's locale ("\xA0" for U+202F, a space for a thin
+// space, "fi" for the ligature, "->" for an arrow, nothing for a zero-width or
+// combining mark), save where source code needs another sign (U+2212 minus:
+// "-", not an en dash) or where it has none that means the same (U+2007 figure
+// space: "\xA0"); "?" for a character without equivalent.
+const std::string& EquivalentBytes(char32_t c);
+
 // Upper case of one byte, one byte to one byte: a byte whose upper-case letter
 // is outside the code page (or is more than one letter, as for ß) is kept.
 std::uint8_t UpperByte(std::uint8_t b);

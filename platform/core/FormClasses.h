@@ -167,6 +167,7 @@ enum class THandlerShape { Notify, CloseQuery, Close };
   P("Enabled", kBoolean, SetEnabled)     \
   P("Visible", kBoolean, SetVisible)     \
   P("Hint", kText, SetHint)              \
+  P("AccessibleName", kText, SetAccessibleName) \
   P("TabStop", kBoolean, SetTabStop)     \
   /* The creation order gives the tab order. */ \
   I("TabOrder", kInteger)

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -25,7 +26,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QStyle>
 #include <QTreeView>
@@ -36,6 +36,7 @@
 #include <cerrno>
 
 #include <array>
+#include <utility>
 
 #include "platform/core/Error.h"
 #include "platform/dialogs/FileList.h"
@@ -425,6 +426,13 @@ void PrepareFileDialog(TOneFileDialog& dialog, bool save, TOtherNames otherNames
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.UseFileList(otherNames);
+  // Qt's labels of the folder and type lists name no buddy, so a screen reader
+  // would read those lists by the choice they show: each label names its list.
+  for (const auto& [label, list] : {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
+    auto* l = dialog.findChild<QLabel*>(QString::fromLatin1(label));
+    auto* box = dialog.findChild<QComboBox*>(QString::fromLatin1(list));
+    if (l && box && !l->buddy()) l->setBuddy(box);
+  }
   // Qt's first sizes cut the size and type columns short, and no run keeps the
   // widths a user gave them: wide enough for their usual texts.
   dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 460)));
@@ -464,12 +472,9 @@ void BrowseOutputFile(QWidget& printDialog) {
 }  // namespace
 
 std::string StartFolder(const std::string& programDir) {
-  auto slashed = [](QString dir) { return U(dir.endsWith('/') ? dir : dir + '/'); };
   // Installed, the program sits in a system folder where a first save would fail.
   if (!programDir.empty() && ::access(programDir.c_str(), W_OK | X_OK) == 0) return programDir;
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return slashed(documents);
-  return slashed(QDir::homePath());
+  return UserDocumentsFolder();
 }
 
 QAbstractFileIconProvider& FileIcons() {

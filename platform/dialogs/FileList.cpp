@@ -26,7 +26,10 @@ bool IsOtherIndex(const QModelIndex& index) { return index.isValid() && index.in
 
 // Sizes and dates as the rest of the dialog writes them: Qt uses the system's
 // locale, English where none is set.
-QString FrenchSize(qint64 size) { return QLocale().formattedDataSize(size); }
+QString FrenchSize(qint64 size) {
+  // Qt writes "1 octets": in French, 0 and 1 take the singular.
+  return size < 2 ? QStringLiteral("%1 octet").arg(size) : QLocale().formattedDataSize(size);
+}
 QString FrenchDate(const QDateTime& when) { return QLocale().toString(when, QLocale::ShortFormat); }
 
 bool SameFiles(const std::vector<files::TOtherName>& a, const std::vector<files::TOtherName>& b) {

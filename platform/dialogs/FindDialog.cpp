@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/dialogs/DialogWindow.h"
 #include "platform/widgets/QtText.h"
 
 namespace platform {
@@ -230,6 +231,7 @@ bool TFindDialog::Execute() {
     // Not over the text it is to search: Qt would centre it on its window.
     if (QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr)
       PlaceBeside(*dialog, *window);
+    PrepareDialogWindow(*dialog);
     dialog->show();
     ui_->findEdit->selectAll();
     ui_->findEdit->setFocus(Qt::OtherFocusReason);

@@ -173,7 +173,19 @@ void NameFields(QFontDialog& chooser) {
   }
   if (auto* sample = chooser.findChild<QLineEdit*>("qt_fontDialog_sampleEdit"))
     sample->setAccessibleName(QStringLiteral("Exemple"));
-  // The boxes need none: here a box's name is its value, its label names it.
+  // The boxes are named by their labels (NameBoxesByTheirLabels).
+}
+
+// Qt's size field takes the focus from a click only: Tab went from the face
+// list to the size list, and a size the list lacks (13) could not be typed
+// without a mouse. The field is a stop of its own, before its list.
+void MakeSizeFieldATabStop(QFontDialog& chooser) {
+  const TChooserParts parts = PartsOf(chooser);
+  QLineEdit* size = parts.fields[2];
+  if (!size || !parts.lists[1] || !parts.lists[2]) return;
+  size->setFocusPolicy(Qt::StrongFocus);
+  QWidget::setTabOrder(parts.lists[1], size);
+  QWidget::setTabOrder(size, parts.lists[2]);
 }
 
 // Puts the colour label and box in the chooser's left column where its buttons
@@ -235,6 +247,7 @@ bool TFontDialog::Execute() {
   const QFont offered = dialog.currentFont();
   KeepStyleAcrossFamilies(&dialog, Requested(font_));
   NameFields(dialog);
+  MakeSizeFieldATabStop(dialog);
 
   // Above its box, as the chooser's own labels.
   auto* colorLabel = new QLabel(QStringLiteral("&Couleur"), &dialog);

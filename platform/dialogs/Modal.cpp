@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "platform/dialogs/DialogWindow.h"
+
 namespace platform {
 namespace {
 std::deque<TModalAnswer>& Answers() {
@@ -73,7 +75,10 @@ int ExecModal(QDialog& dialog) {
     return answer(dialog);
   }
   Watch& watch = TheWatch();
-  if (!watch.unanswered) return dialog.exec();
+  if (!watch.unanswered) {
+    PrepareDialogWindow(dialog);
+    return dialog.exec();
+  }
   if (watch.scriptedOnly) {
     if (watch.realAllowed == 0) {
       watch.unanswered(dialog, "no scripted reply");
@@ -92,6 +97,7 @@ int ExecModal(QDialog& dialog) {
     RejectFromTheTop(*watched);
   });
   deadline.start(TheWatch().deadlineMs);
+  PrepareDialogWindow(dialog);
   return dialog.exec();
 }
 

@@ -121,6 +121,9 @@ class TQtPrintDialog : public QPrintDialog {
     Printer().SaveSettings(copy);
     TranslateQtTexts(*this);
     UseFileIcons(*this);
+    // Its caption "..." says nothing to a screen reader.
+    if (auto* browse = findChild<QWidget*>(QStringLiteral("fileBrowser")))
+      browse->setAccessibleName(QStringLiteral("Choisir le fichier de sortie"));
     // Qt proposes a print.pdf of its own when the dialog opens on a print queue;
     // switching to a file should offer the file this run last used.
     if (copy.outputFormat() != QPrinter::PdfFormat)
@@ -133,8 +136,14 @@ class TQtPrintDialog : public QPrintDialog {
     QPrintDialog::setVisible(visible);
     // Qt shows its page range and page set choices whenever it is built with a
     // print server, whatever the options say; the listing is always whole.
-    if (visible)
-      if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange"))) range->hide();
+    if (!visible) return;
+    if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange"))) range->hide();
+    // Tab enters a button box through its focus proxy, its first button: when
+    // that one is hidden (the set-up dialog's "Options >>"), focus cannot go
+    // there and Tab stops at the control before the box. The box itself then
+    // takes no focus, and Tab goes on to the buttons shown.
+    for (auto* box : findChildren<QDialogButtonBox*>())
+      if (QWidget* proxy = box->focusProxy(); proxy && !proxy->isVisibleTo(this)) box->setFocusProxy(nullptr);
   }
 
  private:

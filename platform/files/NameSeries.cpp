@@ -119,11 +119,19 @@ void WriteLock(int fd) {
 }  // namespace
 
 std::string CopyName(const std::string& folder, const std::string& stem, int number) {
-  return SeriesName(folder, "", stem, kOldContentCopySuffix, number);
+  return NameInSeries(folder, stem, kOldContentCopySuffix, number);
 }
 
 int CopyNumber(const std::string& stem, const std::string& name) {
-  return SeriesNumber("", stem, kOldContentCopySuffix, name);
+  return NumberInSeries(stem, kOldContentCopySuffix, name);
+}
+
+std::string NameInSeries(const std::string& folder, const std::string& stem, std::string_view suffix, int number) {
+  return SeriesName(folder, "", stem, suffix, number);
+}
+
+int NumberInSeries(const std::string& stem, std::string_view suffix, const std::string& name) {
+  return SeriesNumber("", stem, suffix, name);
 }
 
 TFileDescriptor OpenToTest(const std::string& name) {
@@ -223,15 +231,19 @@ void TScratchFile::Replace(const std::string& target) {
 }
 
 std::string TScratchFile::PublishAsCopy(const std::string& stem) {
+  return PublishInSeries(stem, kOldContentCopySuffix);
+}
+
+std::string TScratchFile::PublishInSeries(const std::string& stem, std::string_view suffix) {
   std::set<int> taken;
   if (DIR* dir = ::opendir(folder_.empty() ? "." : folder_.c_str())) {
     while (const dirent* entry = ::readdir(dir))
-      if (const int number = CopyNumber(stem, entry->d_name)) taken.insert(number);
+      if (const int number = NumberInSeries(stem, suffix, entry->d_name)) taken.insert(number);
     ::closedir(dir);
   }
   for (int number = 1; number <= kMaxSeriesNumber; ++number) {
     if (taken.count(number)) continue;
-    const std::string name = CopyName(folder_, stem, number);
+    const std::string name = NameInSeries(folder_, stem, suffix, number);
     if (LinkAs(name)) {
       const std::string published = named_;
       named_.clear();  // the copy is the user's from now on

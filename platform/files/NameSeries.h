@@ -49,6 +49,10 @@ inline constexpr std::string_view kOldContentCopySuffix = ".scrivora-copie";
 std::string CopyName(const std::string& folder, const std::string& stem, int number);
 // The number of `name` (a bare name) in the copy series of `stem`, or 0.
 int CopyNumber(const std::string& stem, const std::string& name);
+// The same for the series `stem` + `suffix` (another kind of file a write
+// names beside a document), and the number of `name` in it, or 0.
+std::string NameInSeries(const std::string& folder, const std::string& stem, std::string_view suffix, int number);
+int NumberInSeries(const std::string& stem, std::string_view suffix, const std::string& name);
 
 // True when the open file `fd` is write-locked by a live process (see above).
 bool HeldByALiveWrite(int fd);
@@ -85,6 +89,8 @@ class TScratchFile {
   // Gives the complete file the first free name of the copy series of `stem`
   // in its folder, never replacing a file, and returns that name.
   std::string PublishAsCopy(const std::string& stem);
+  // The same for the series `stem` + `suffix` (NameInSeries).
+  std::string PublishInSeries(const std::string& stem, std::string_view suffix);
 
  private:
   // Links the unnamed file under `name`, or gives the named one that name,

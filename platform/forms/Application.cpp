@@ -1,6 +1,7 @@
 #include "platform/forms/Application.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSessionManager>
@@ -8,18 +9,53 @@
 #include <QTranslator>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
+#include <thread>
+
+#include <unistd.h>
 
 #include "platform/dialogs/Dialogs.h"
+#include "platform/widgets/BoxAccessible.h"
 #include "platform/forms/Form.h"
 #include "platform/dialogs/Modal.h"
 #include "platform/forms/StopSignals.h"
 
 namespace platform {
 
+namespace {
+// Qt's French translation, with the texts Qt 6 moved to a context it does not
+// translate: the names of file types ("Folder", "Drive"...) that the file
+// dialogs' list shows while it is filled by Qt's own icon provider, before the
+// program's takes over. They come from the context that held them before
+// (QFileDialog), in the translation's own words.
+class TQtFrenchTexts : public QTranslator {
+ public:
+  bool Load() {
+    return qt_.load(QLocale(QLocale::French), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  }
+  QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+    QString text = qt_.translate(context, source, disambiguation, n);
+    if (text.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+      text = qt_.translate("QFileDialog", source, disambiguation, n);
+    return text;
+  }
+  bool isEmpty() const override { return qt_.isEmpty(); }
+
+ private:
+  QTranslator qt_;
+};
+
+// The thread Qt runs on: only there may the rescue read the forms.
+std::thread::id gGuiThread;
+}  // namespace
+
 TApplication& Application() {
-  static TApplication application;
-  return application;
+  // Never destroyed: an exit handler must never destroy forms against a
+  // platform that may be gone (the forms go in DestroyForms).
+  static TApplication* application = new TApplication;
+  return *application;
 }
 
 TApplication::TApplication() = default;
@@ -35,17 +71,46 @@ void TApplication::Initialize() {
   std::signal(SIGXFSZ, SIG_IGN);
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
   // The translator lives as long as the program: Qt keeps a pointer to it.
-  auto* translator = new QTranslator(qApp);
-  if (translator->load(QLocale(QLocale::French), "qtbase", "_",
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(translator);
+  auto* translator = new TQtFrenchTexts;
+  translator->setParent(qApp);
+  if (translator->Load()) QCoreApplication::installTranslator(translator);
   QApplication::setQuitOnLastWindowClosed(false);
   KeepNoDialogState();
+  // Before any dialog: Qt's hold combo boxes (printers, file types, scripts, colours).
+  NameBoxesByTheirLabels();
   // The desktop session's request to end asks the main window's close query.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                    [](QSessionManager& manager) { Application().CommitData(manager); });
   // A desktop or terminal asking the program to end must not lose the text.
   WatchStopSignals([] { Application().RequestClose(); });
+  // Registered once Qt is up, so that it runs before Qt's own exit handlers.
+  gGuiThread = std::this_thread::get_id();
+  ::on_exit(&TApplication::EndingFromInside, nullptr);
+}
+
+void TApplication::SetRescue(std::function<bool()> rescue) {
+  rescue_ = std::move(rescue);
+  rescued_ = false;
+}
+
+bool TApplication::Rescue() {
+  if (rescued_ || !rescue_ || !mainForm_) return true;
+  rescued_ = true;
+  try {
+    return rescue_();
+  } catch (...) {
+    return false;
+  }
+}
+
+void TApplication::EndingFromInside(int status, void*) {
+  TApplication& app = Application();
+  if (app.forms_.empty()) return;  // the run is over: an ordinary end
+  // Qt calls exit(1) from its event loop when the X display goes: the
+  // windows are there, their close never asked.
+  if (!app.terminated_ && std::this_thread::get_id() == gGuiThread) app.Rescue();
+  std::fflush(nullptr);
+  ::_exit(status);
 }
 
 void TApplication::SetTitle(const std::string& title) { title_ = title; }
@@ -88,7 +153,13 @@ class TApplication::UnblockWatch : public QObject {
 };
 
 void TApplication::RequestClose() {
-  if (!mainForm_ || terminated_) return;
+  if (terminated_) return;
+  if (!mainForm_ || !mainForm_->Showing()) {
+    // A start-up error box and no document yet: the request ends the program.
+    terminated_ = true;
+    while (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
+    return;
+  }
   QWidget* modal = QApplication::activeModalWidget();
   if (modal) {
     modal->raise();
@@ -117,13 +188,22 @@ bool TApplication::IsFormWindow(const QWidget* window) const {
 }
 
 void TApplication::CommitData(QSessionManager& manager) {
-  if (!mainForm_ || !manager.allowsInteraction()) return;
-  if (!AnswerSessionEnd()) manager.cancel();
+  if (!mainForm_) return;
+  const bool interactive = manager.allowsInteraction();
+  if (!AnswerSessionEnd(interactive ? TSessionEnd::kMayAsk : TSessionEnd::kMayNotAsk) && interactive)
+    manager.cancel();
 }
 
-bool TApplication::AnswerSessionEnd() {
+bool TApplication::AnswerSessionEnd(TSessionEnd how) {
   if (!mainForm_) return true;
-  sessionAnswered_ = mainForm_->CloseQuery();
+  if (how == TSessionEnd::kMayAsk) {
+    sessionAnswered_ = mainForm_->CloseQuery();
+  } else {
+    // Each request rescues what is unsaved then: the user may have typed since.
+    rescued_ = false;
+    sessionAnswered_ = Rescue();
+    rescued_ = false;
+  }
   if (sessionAnswered_ && !sessionWatch_) sessionWatch_ = new SessionWatch(*this, mainForm_->Widget());
   return sessionAnswered_;
 }
@@ -144,6 +224,8 @@ void TApplication::Run() {
   running_ = true;
   QApplication::exec();
   running_ = false;
+  // Ended by no accepted close (the loop quit from outside): nothing asked.
+  if (!terminated_) Rescue();
 }
 
 void TApplication::Terminate() {
@@ -182,6 +264,8 @@ void TApplication::DestroyForms() {
   SetMainWindow(nullptr);
   terminated_ = false;
   sessionAnswered_ = false;
+  rescue_ = nullptr;
+  rescued_ = false;
 }
 
 }  // namespace platform

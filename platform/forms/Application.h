@@ -67,12 +67,23 @@ class TApplication {
   // Destroys every form, last created first.
   void DestroyForms();
 
-  // The desktop session asks to end: runs the main window's close query and
-  // remembers a yes, so that the session's closing of the windows does not ask
-  // again. Returns false when the user refused (the session is then cancelled).
-  // A key or mouse press in any form afterwards forgets the answer: the user
-  // went on working, and the next close must ask again.
-  bool AnswerSessionEnd();
+  // The rescue of the text the user has not saved, for an end that cannot ask:
+  // the program ending with its main window open and no close of it accepted
+  // (Qt ends the process with exit() when the X display goes or drops the
+  // program; the message loop ended from outside), or a session's end that
+  // allows no question. Returns true when nothing unsaved is left unrescued.
+  // Must not throw; runs at most once for an end of the program.
+  void SetRescue(std::function<bool()> rescue);
+
+  // How the desktop session's request to end may reach the user.
+  enum class TSessionEnd { kMayAsk, kMayNotAsk };
+  // The desktop session asks to end: runs the main window's close query, or
+  // the rescue when no question may be put, and remembers a yes (or a rescue
+  // that left nothing unsaved), so that the session's closing of the windows
+  // does not ask again. Returns false when the user refused (the session is
+  // then cancelled). A key or mouse press in any form afterwards forgets the
+  // answer: the user went on working, and the next close must ask again.
+  bool AnswerSessionEnd(TSessionEnd how = TSessionEnd::kMayAsk);
   // True when closing `form` needs no close query: it is the main window and
   // the user said yes to the session's request to end.
   bool SessionAnswered(const TForm& form) const { return sessionAnswered_ && &form == mainForm_; }
@@ -82,7 +93,9 @@ class TApplication {
   // question included. While a modal dialog is open the request waits for it
   // to close, as the close box cannot be reached meanwhile. While the close
   // query runs, its question is the answer: a repeated request only brings the
-  // question to the front.
+  // question to the front. Before the main window shows (a start-up error box
+  // on screen), the request ends the start-up: every box closes, Terminated()
+  // holds, and the caller does not run the message loop.
   void RequestClose();
 
  private:
@@ -92,6 +105,11 @@ class TApplication {
   void CommitData(QSessionManager& manager);
   void ForgetSessionAnswer();
   bool IsFormWindow(const QWidget* window) const;
+  // Runs the rescue once, for an end that no close of the main window accepted.
+  bool Rescue();
+  // The process is ending from inside the run (exit() called with `status`):
+  // rescues, then ends at once, so that no exit handler destroys a form.
+  static void EndingFromInside(int status, void*);
 
   std::string title_;
   TForm* mainForm_ = nullptr;
@@ -99,6 +117,8 @@ class TApplication {
   bool terminated_ = false;
   bool running_ = false;
   bool sessionAnswered_ = false;
+  std::function<bool()> rescue_;
+  bool rescued_ = false;
   QPointer<QObject> sessionWatch_;
   QPointer<QObject> unblockWatch_;
 };

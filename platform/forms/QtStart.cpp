@@ -5,6 +5,8 @@
 #include <QMessageLogContext>
 #include <QString>
 
+#include "platform/forms/XDisplay.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,16 +78,37 @@ bool SessionBusKnown(const char* address, const char* runtimeDir) {
   return ::lstat(socket.c_str(), &st) == 0 && st.st_uid == ::getuid() && S_ISSOCK(st.st_mode);
 }
 
-void StayOffAbsentSessionBus() {
-  if (SessionBusKnown(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))) return;
+bool SessionBusKnown() {
+  return SessionBusKnown(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
+}
+
+void StayOffAbsentSessionBus(const std::string& autolaunchedBus) {
+  if (SessionBusKnown()) return;
+  // Named here, it is used as it is: libdbus never runs its own autolaunch,
+  // which would start a bus where this one went meanwhile.
   // Nothing can ever be made under /dev/null (ENOTDIR, even for root): every
   // connection fails at once, with nothing launched and nothing written.
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/scrivora-no-session-bus", 1);
+  const std::string address =
+      autolaunchedBus.empty() ? "unix:path=/dev/null/scrivora-no-session-bus" : autolaunchedBus;
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 }
 
 TQtStart::TQtStart(const char* programName) : name_(programName && *programName ? programName : "scrivora") {
-  argv_[0] = name_.data();
-  StayOffAbsentSessionBus();
+  argv_[argc_++] = name_.data();
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  const bool userChose = chosen && *chosen;
+  const bool busKnown = SessionBusKnown();
+  // Only what is needed opens the display: a choice of platform, or a bus to find.
+  TXDisplayProbe x;
+  if (!userChose || !busKnown) x = ProbeXDisplay(!busKnown);
+  StayOffAbsentSessionBus(x.autolaunchedBus);
+  // Where an X display is reachable, beside Wayland too (XWayland), the program
+  // runs on it: Wayland lets no program place its windows.
+  if (!userChose && x.reachable) {
+    argv_[argc_++] = const_cast<char*>("-platform");
+    argv_[argc_++] = const_cast<char*>("xcb");
+  }
+  argv_[argc_] = nullptr;
   gPrevious = qInstallMessageHandler(HoldMessage);
   qt_ = std::make_unique<QApplication>(argc_, argv_);
   ReleaseHeldMessages();

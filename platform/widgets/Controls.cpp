@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -28,6 +29,7 @@ class PanelWidget : public QWidget {
   int bevelWidth = 1;
   int borderWidth = 0;
   TAlignment alignment = TAlignment::taCenter;
+  bool alignedBottom = false;  // along the bottom of its form
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -66,13 +68,15 @@ class PanelWidget : public QWidget {
 
 namespace {
 
-// A panel with a caption reads as a label named by it (see SetCaption), so a
-// screen reader reads the line count instead of an unnamed filler; a panel of
-// buttons is the window's tool bar; any other panel is a plain container.
+// A panel along the bottom of its form is the window's status bar; a panel with
+// a caption reads as a label named by it (see SetCaption), so a screen reader
+// reads the line count instead of an unnamed filler; a panel of buttons is the
+// window's tool bar; any other panel is a plain container.
 class PanelAccessible : public QAccessibleWidget {
  public:
   explicit PanelAccessible(PanelWidget* panel) : QAccessibleWidget(panel), panel_(panel) {}
   QAccessible::Role role() const override {
+    if (panel_->alignedBottom) return QAccessible::StatusBar;
     if (!panel_->caption.isEmpty()) return QAccessible::StaticText;
     for (const QObject* child : panel_->children())
       if (qobject_cast<const QAbstractButton*>(child)) return QAccessible::ToolBar;
@@ -83,22 +87,73 @@ class PanelAccessible : public QAccessibleWidget {
   PanelWidget* panel_;
 };
 
-QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {
-  if (auto* panel = dynamic_cast<PanelWidget*>(object)) return new PanelAccessible(panel);
-  return nullptr;
+// A glyph button reads as a push button that says its hint once: as its name
+// when it has no caption, never again as its description, which Qt takes from
+// the tooltip (a screen reader would read "Couper Couper").
+class GlyphButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit GlyphButtonAccessible(QPushButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+  QString text(QAccessible::Text t) const override {
+    switch (t) {
+      case QAccessible::Name: {
+        QString name = button()->accessibleName();
+        if (name.isEmpty()) name = WithoutMnemonic(button()->text());
+        return name.isEmpty() ? button()->toolTip() : name;
+      }
+      case QAccessible::Description: {
+        const QString description = button()->accessibleDescription();
+        if (!description.isEmpty()) return description;
+        return button()->toolTip() == text(QAccessible::Name) ? QString() : button()->toolTip();
+      }
+      case QAccessible::Accelerator:
+        return QKeySequence::mnemonic(button()->text()).toString(QKeySequence::NativeText);
+      default:
+        return QAccessibleWidget::text(t);
+    }
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.pressed = button()->isDown();
+    state.defaultButton = button()->isDefault();
+    return state;
+  }
+  QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+  void doAction(const QString& action) override {
+    // As a click, once the handler's turn comes: never inside the reader's call.
+    if (action == pressAction()) {
+      if (button()->isEnabled()) button()->animateClick();
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  // Read from the object each time, as Qt's own interfaces do: the button may be gone.
+  QPushButton* button() const { return static_cast<QPushButton*>(object()); }
+};
+
+QAccessibleInterface* ControlsAccessibleFactory(const QString&, QObject* object);
+
+// The interfaces above, for every panel and glyph button; installed once.
+void ReadControlsAsTheyLook() {
+  static const bool installed = (QAccessible::installFactory(ControlsAccessibleFactory), true);
+  (void)installed;
 }
 
 }  // namespace
 
 TPanel::TPanel(TOwnerForm* owner) : TControl(owner, new PanelWidget), panel_(static_cast<PanelWidget*>(Widget())) {
-  static const bool installed = (QAccessible::installFactory(PanelAccessibleFactory), true);
-  (void)installed;
+  ReadControlsAsTheyLook();
 }
 
 std::string TPanel::Caption() const { return U(panel_->caption); }
 
 void TPanel::SetCaption(const std::string& caption) {
-  panel_->caption = Q(caption);
+  // Each keystroke sets the line count again: the same caption repaints nothing.
+  QString text = Q(caption);
+  if (text == panel_->caption) return;
+  panel_->caption = std::move(text);
   // Qt tells an attached screen reader when the name changes.
   panel_->setAccessibleName(panel_->caption);
   panel_->update();
@@ -109,6 +164,7 @@ TAlignment TPanel::Alignment() const { return panel_->alignment; }
 int TPanel::BorderWidth() const { return panel_->borderWidth; }
 
 void TPanel::SetAlign(TAlign align) {
+  panel_->alignedBottom = align == TAlign::alBottom;
   if (Owner()) Owner()->SetControlAlign(this, align);
 }
 void TPanel::SetBevelOuter(TBevelCut cut) { panel_->outer = cut; }
@@ -201,9 +257,16 @@ class GlyphButton : public QPushButton {
   std::vector<QPixmap> pieces_;
 };
 
+QAccessibleInterface* ControlsAccessibleFactory(const QString&, QObject* object) {
+  if (auto* panel = dynamic_cast<PanelWidget*>(object)) return new PanelAccessible(panel);
+  if (auto* button = dynamic_cast<GlyphButton*>(object)) return new GlyphButtonAccessible(button);
+  return nullptr;
+}
+
 }  // namespace
 
 TBitBtn::TBitBtn(TOwnerForm* owner) : TControl(owner, new GlyphButton) {
+  ReadControlsAsTheyLook();
   QObject::connect(Button(), &QPushButton::clicked, Button(), [this] { Click(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
+#include "platform/core/GapText.h"
 #include "platform/core/LineBreaks.h"
 #include "platform/widgets/QtText.h"
 
@@ -41,6 +43,98 @@ void AppendBytes(std::string& out, const QChar* text, qsizetype n) {
   }
 }
 
+// The key sequences of a standard key on this platform, looked up once:
+// QKeyEvent::matches looks them up anew at each call, a cost every keystroke paid.
+class TStandardKey {
+ public:
+  explicit TStandardKey(QKeySequence::StandardKey key) : bindings_(QKeySequence::keyBindings(key)) {}
+  // As QKeyEvent::matches: the keypad and group switch modifiers make no difference.
+  bool Matches(const QKeyEvent& e) const {
+    const int pressed = (e.modifiers().toInt() | e.key()) & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    return bindings_.contains(QKeySequence(pressed));
+  }
+
+ private:
+  QList<QKeySequence> bindings_;
+};
+
+// Keeps the glyphs of the blocks in view and of the block where the memo last
+// edited or put its selection, which Qt would shape anew each time it needs
+// them: an edited block up to four times over (to lay it out, to place the
+// caret, to paint it and its caret), and the lines around it at each paint. A
+// block that leaves the view, or the selection's move to another block, lets
+// its glyphs go: only a screenful and one block hold them, whatever the length
+// of the text.
+class TGlyphKeeper {
+ public:
+  // Starts a paint's list of the blocks in view.
+  void BeginShown() { nowShown_.clear(); }
+  // `block` is in view: before Qt lays it out to place it, so that its shaping is kept too.
+  void Shown(const QTextBlock& block) {
+    if (std::shared_ptr<bool> alive = Mark(block)) nowShown_.push_back({block, std::move(alive)});
+  }
+  // Lets go of the blocks shown before and not now.
+  void EndShown() {
+    shown_.swap(nowShown_);
+    for (const TKept& k : nowShown_) LetGoUnlessKept(k);
+    nowShown_.clear();
+  }
+  // An edit starts or the selection goes in `block`: its glyphs are kept until
+  // the next one goes to another block.
+  void Used(const QTextBlock& block) {
+    if (edited_.alive && *edited_.alive && edited_.block == block) return;
+    const TKept before = std::move(edited_);
+    edited_ = {block, Mark(block)};
+    LetGoUnlessKept(before);
+  }
+
+ private:
+  // Qt deletes a block's user data with the block: the mark says whether it is still there.
+  class TMark : public QTextBlockUserData {
+   public:
+    explicit TMark(std::shared_ptr<bool> a) : alive(std::move(a)) {}
+    ~TMark() override { *alive = false; }
+    std::shared_ptr<bool> alive;
+  };
+  struct TKept {
+    QTextBlock block;
+    std::shared_ptr<bool> alive;  // null: not kept
+  };
+
+  // Turns the keeping of `block`'s glyphs on, once; null for a block that
+  // carries someone else's data.
+  static std::shared_ptr<bool> Mark(QTextBlock block) {
+    if (!block.isValid()) return nullptr;
+    if (auto* mark = dynamic_cast<TMark*>(block.userData())) return mark->alive;
+    if (block.userData() != nullptr || block.layout()->cacheEnabled()) return nullptr;
+    block.layout()->setCacheEnabled(true);
+    auto alive = std::make_shared<bool>(true);
+    block.setUserData(new TMark(alive));
+    return alive;
+  }
+
+  bool Keeps(const std::shared_ptr<bool>& alive) const {
+    return alive == edited_.alive ||
+           std::any_of(shown_.begin(), shown_.end(), [&](const TKept& k) { return k.alive == alive; });
+  }
+
+  // Drops the glyphs and lines of a block that nothing keeps any more (and
+  // still exists); Qt lays it out again when it needs it.
+  void LetGoUnlessKept(const TKept& k) {
+    if (!k.alive || !*k.alive || Keeps(k.alive)) return;
+    QTextBlock block = k.block;
+    QTextLayout* layout = block.layout();
+    layout->setCacheEnabled(false);
+    block.setUserData(nullptr);
+    layout->beginLayout();
+    layout->endLayout();
+  }
+
+  std::vector<TKept> shown_;
+  std::vector<TKept> nowShown_;
+  TKept edited_;
+};
+
 }  // namespace
 
 // What the memo knows of its document beyond Qt: the text as bytes and the
@@ -48,7 +142,7 @@ void AppendBytes(std::string& out, const QChar* text, qsizetype n) {
 struct TMemo::State {
   QObject context;  // owner of the signal connections; gone with the state
 
-  std::string bytes;  // the text as it was after the last Sync
+  TGapText bytes;  // the text as it was after the last Sync
 
   // Edits not yet applied to the caches: one range of the current document
   // that covers every change since the last Sync.
@@ -66,10 +160,17 @@ struct TMemo::State {
   int dirtyFrom = 0;  // blocks that may hold -1, inclusive range
   int dirtyTo = -1;
   // What the counts were computed with: any difference clears them.
-  int layoutWidth = -1;
+  qreal layoutWidth = -1;
+  qreal layoutMargin = -1;
   QFont layoutFont;
   qreal layoutTab = -1;
   int layoutWrap = -1;
+  int layoutFlags = -1;
+  // Blocks are counted in a layout of the memo's own, set up as Qt's layout of
+  // the document lays out a block; their own layouts are left to Qt, which
+  // keeps them only for what it shows. lineWidth: the width of a display line.
+  QTextLayout counter;
+  qreal lineWidth = 0;
 
   // The selection set through the memo, not yet handed to the widget.
   QTextCursor selection;
@@ -92,6 +193,10 @@ class MemoEditor : public QPlainTextEdit {
  public:
   TMemo* memo = nullptr;
   bool wantReturns = true;
+  TGlyphKeeper glyphs;
+
+  // An edit starts, or the selection goes, at document position `position`.
+  void UsesAt(int position) { glyphs.Used(document()->findBlock(position)); }
 
   // Lets a hidden memo lay out at its real width: the resizes that Qt delays
   // until the first show are delivered now, the frame's (which places the
@@ -113,9 +218,9 @@ class MemoEditor : public QPlainTextEdit {
     // Cut, copy and paste keys go to the window's shortcuts first (its menu
     // items run the clipboard commands); without one they reach the editor.
     if (e->type() == QEvent::ShortcutOverride) {
-      auto* key = static_cast<QKeyEvent*>(e);
-      if (key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Copy) ||
-          key->matches(QKeySequence::Paste)) {
+      static const TStandardKey cut(QKeySequence::Cut), copy(QKeySequence::Copy), paste(QKeySequence::Paste);
+      const auto& key = *static_cast<QKeyEvent*>(e);
+      if (cut.Matches(key) || copy.Matches(key) || paste.Matches(key)) {
         e->ignore();
         return false;
       }
@@ -127,14 +232,31 @@ class MemoEditor : public QPlainTextEdit {
     return QPlainTextEdit::viewportEvent(e);
   }
 
+  // The blocks in view keep their glyphs, found as QPlainTextEdit::paintEvent
+  // finds the blocks it paints.
+  void paintEvent(QPaintEvent* e) override {
+    QPointF offset = contentOffset();
+    const int height = viewport()->height();
+    glyphs.BeginShown();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+      glyphs.Shown(block);
+      offset.ry() += blockBoundingRect(block).height();
+      if (offset.y() > height) break;
+    }
+    glyphs.EndShown();
+    QPlainTextEdit::paintEvent(e);
+  }
+
   void keyPressEvent(QKeyEvent* e) override {
     if (!wantReturns && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
       e->ignore();
       return;
     }
+    UsesAt(textCursor().selectionStart());
     auto batch = Batch();
     // Shift+Enter would put a line separator inside the paragraph: make it Enter.
-    if (e->matches(QKeySequence::InsertLineSeparator)) {
+    static const TStandardKey lineSeparator(QKeySequence::InsertLineSeparator);
+    if (lineSeparator.Matches(*e)) {
       QKeyEvent plain(e->type(), e->key(), e->modifiers() & ~Qt::ShiftModifier, QStringLiteral("\r"),
                       e->isAutoRepeat(), static_cast<ushort>(e->count()));
       QPlainTextEdit::keyPressEvent(&plain);
@@ -156,6 +278,7 @@ class MemoEditor : public QPlainTextEdit {
   }
 
   void inputMethodEvent(QInputMethodEvent* e) override {
+    UsesAt(textCursor().selectionStart());
     auto batch = Batch();
     const QString fit = FitToCodePage(e->commitString(), TBreaks::Keep);
     if (fit == e->commitString()) {
@@ -271,7 +394,7 @@ QRect TMemo::SelectionRect() const {
 
 std::string TMemo::Text() const {
   Sync();
-  return state_->bytes;
+  return state_->bytes.Substr(0, state_->bytes.size());
 }
 
 int TMemo::GetTextLen() const {
@@ -281,14 +404,14 @@ int TMemo::GetTextLen() const {
 
 std::string_view TMemo::TextView() const {
   Sync();
-  return state_->bytes;  // a std::string keeps a zero after its bytes
+  return state_->bytes.View();
 }
 
 void TMemo::SetText(std::string_view bytes) { ReplaceAll(NormalizeLineBreaks(bytes)); }
 
 void TMemo::ReplaceAll(std::string bytes) {
   Sync();
-  if (bytes == state_->bytes) return;
+  if (bytes.size() == state_->bytes.size() && state_->bytes.Equals(0, bytes.size(), bytes)) return;
   BeginBatch();
   state_->selectionPending = false;  // the new text starts with a caret at 0
   // Qt clears the document for a new text: not inside an open edit block.
@@ -298,7 +421,7 @@ void TMemo::ReplaceAll(std::string bytes) {
   state_->ignoreReport = false;
   if (state_->updating > 0) QTextCursor(editor_->document()).beginEditBlock();
   state_->edited = false;
-  state_->bytes = std::move(bytes);
+  state_->bytes.Assign(bytes);
   state_->linesValid = false;
   state_->changed = true;
   EndBatch();
@@ -361,7 +484,9 @@ int TMemo::SelStart() const { return ByteFromPosition(Selection().selectionStart
 
 void TMemo::SetSelStart(int position) {
   QTextCursor cursor = Selection();
-  cursor.setPosition(PositionFromByte(position));
+  const int at = PositionFromByte(position);
+  editor_->UsesAt(at);  // before the cursor lays the line out to place itself
+  cursor.setPosition(at);
   SetSelection(cursor);
 }
 
@@ -374,6 +499,7 @@ void TMemo::SetSelLength(int length) {
   QTextCursor cursor = Selection();
   const int start = cursor.selectionStart();
   const int end = PositionFromByte(ByteFromPosition(start) + length);
+  editor_->UsesAt(end);
   cursor.setPosition(start);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
   SetSelection(cursor);
@@ -384,7 +510,7 @@ std::string TMemo::SelText() const {
   const int start = ByteFromPosition(cursor.selectionStart());
   const int end = ByteFromPosition(cursor.selectionEnd());
   Sync();
-  return state_->bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  return state_->bytes.Substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
 void TMemo::SetSelText(std::string_view bytes) {
@@ -394,6 +520,7 @@ void TMemo::SetSelText(std::string_view bytes) {
   const int from = cursor.selectionStart();
   const int removed = cursor.selectionEnd() - from;
   const int charsBefore = editor_->document()->characterCount();
+  editor_->UsesAt(from);
   // The edit block spares the cursor a caret-x layout that nobody reads.
   cursor.beginEditBlock();
   cursor.insertText(QFromBytes(NormalizeLineBreaks(bytes)));
@@ -414,7 +541,7 @@ void TMemo::NoteOwnEdit(int from, int removed, int charsBefore) {
   NoteEdit(from, removed, added);
   const QTextBlock last = doc->findBlock(from + added);
   for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
-    b.layout()->clearLayout();
+    b.clearLayout();
     if (b == last) break;
   }
 }
@@ -425,6 +552,7 @@ void TMemo::EditSelection(void (QPlainTextEdit::*edit)()) {
   ApplySelection();
   const QTextCursor before = editor_->textCursor();
   const int charsBefore = editor_->document()->characterCount();
+  editor_->UsesAt(before.selectionStart());
   (editor_->*edit)();
   NoteOwnEdit(before.selectionStart(), before.selectionEnd() - before.selectionStart(), charsBefore);
   EndBatch();
@@ -434,7 +562,7 @@ void TMemo::ReplaceRanges(const std::vector<TByteRange>& ranges, std::string_vie
                           int selStart, int selLength) {
   State& s = *state_;
   Sync();
-  const std::string& before = s.bytes;
+  const std::string_view before = s.bytes.View();
   const int size = static_cast<int>(before.size());
   auto insideBreak = [&](int b) { return b > 0 && b < size && before[b] == '\n' && before[b - 1] == '\r'; };
   int done = 0;
@@ -479,7 +607,7 @@ void TMemo::ReplaceRanges(const std::vector<TByteRange>& ranges, std::string_vie
       // As in NoteOwnEdit: Qt would go over the old lines at each further edit.
       const QTextBlock last = cursor.block();
       for (QTextBlock b = doc->findBlock(p->first); b.isValid(); b = b.next()) {
-        b.layout()->clearLayout();
+        b.clearLayout();
         if (b == last) break;
       }
     }
@@ -499,7 +627,7 @@ void TMemo::ReplaceRanges(const std::vector<TByteRange>& ranges, std::string_vie
     }
     after.append(before, static_cast<std::size_t>(done));
     RecountRanges(before, ranges, inserted);
-    s.bytes = std::move(after);
+    s.bytes.Assign(after);
   }
   SetSelStart(selStart);
   SetSelLength(selLength);
@@ -507,7 +635,7 @@ void TMemo::ReplaceRanges(const std::vector<TByteRange>& ranges, std::string_vie
 
 // The line counts after ReplaceRanges: the blocks that the ranges touched are
 // counted again, the others keep their counts. `before` is the text before.
-void TMemo::RecountRanges(const std::string& before, const std::vector<TByteRange>& ranges,
+void TMemo::RecountRanges(std::string_view before, const std::vector<TByteRange>& ranges,
                           const std::string& inserted) {
   State& s = *state_;
   if (!s.linesValid) return;
@@ -685,16 +813,16 @@ void TMemo::Sync() const {
   if (oldMiddleEnd < byteFrom) {
     // Cannot happen with a well-formed report; start again from the document.
     std::string all = BytesOfRange(0, chars);
-    s.changed |= all != s.bytes;
-    s.bytes = std::move(all);
+    s.changed |= !(all.size() == s.bytes.size() && s.bytes.Equals(0, all.size(), all));
+    s.bytes.Assign(all);
     s.linesValid = false;
     return;
   }
   const std::string middle = BytesOfRange(from, to);
   const auto oldMiddle = static_cast<std::size_t>(oldMiddleEnd - byteFrom);
-  if (s.bytes.compare(static_cast<std::size_t>(byteFrom), oldMiddle, middle) != 0) {
+  if (!s.bytes.Equals(static_cast<std::size_t>(byteFrom), oldMiddle, middle)) {
     s.changed = true;
-    s.bytes.replace(static_cast<std::size_t>(byteFrom), oldMiddle, middle);
+    s.bytes.Replace(static_cast<std::size_t>(byteFrom), oldMiddle, middle);
   }
 
   // Line counts: the blocks of the range are counted again.
@@ -731,17 +859,31 @@ void TMemo::CountLines() const {
   State& s = *state_;
   editor_->DeliverPendingResize();
   Sync();
-  const QTextDocument* doc = editor_->document();
-  const int width = editor_->viewport()->width();
+  QTextDocument* doc = editor_->document();
+  auto* layout = static_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+  const QTextOption option = doc->defaultTextOption();
   const QFont font = doc->defaultFont();
-  const qreal tab = doc->defaultTextOption().tabStopDistance();
-  const int wrap = static_cast<int>(editor_->lineWrapMode()) * 16 +
-                   static_cast<int>(doc->defaultTextOption().wrapMode());
-  if (width != s.layoutWidth || tab != s.layoutTab || wrap != s.layoutWrap || font != s.layoutFont) {
+  // Qt lays the document out at the viewport's width (once its resize is delivered).
+  const qreal width = editor_->viewport()->width();
+  const qreal margin = doc->documentMargin();
+  const int flags = static_cast<int>(option.flags());
+  if (width != s.layoutWidth || margin != s.layoutMargin || option.tabStopDistance() != s.layoutTab ||
+      static_cast<int>(option.wrapMode()) != s.layoutWrap || flags != s.layoutFlags || font != s.layoutFont) {
     s.layoutWidth = width;
-    s.layoutTab = tab;
-    s.layoutWrap = wrap;
+    s.layoutMargin = margin;
+    s.layoutTab = option.tabStopDistance();
+    s.layoutWrap = static_cast<int>(option.wrapMode());
+    s.layoutFlags = flags;
     s.layoutFont = font;
+    // As QPlainTextDocumentLayout::layoutBlock: the width less the margins and
+    // the room for a shown paragraph mark; no width, no wrap.
+    qreal extra = 0;
+    if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+      extra = QFontMetrics(font).horizontalAdvance(QChar(0x21B5));
+    s.lineWidth = (width > 0 ? width : qreal(INT_MAX)) - 2 * margin - extra;
+    const QPaintDevice* device = layout->paintDevice();
+    s.counter.setFont(device ? QFont(font, device) : font);
+    s.counter.setTextOption(option);
     s.linesValid = false;
   }
   if (!s.linesValid) {
@@ -752,19 +894,43 @@ void TMemo::CountLines() const {
       s.linesValid = true;
   }
   if (s.dirtyTo < s.dirtyFrom) return;
-  auto* layout = static_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
   QTextBlock block = doc->findBlockByNumber(s.dirtyFrom);
-  for (int b = s.dirtyFrom; b <= s.dirtyTo && block.isValid(); ++b, block = block.next()) {
-    if (s.blockLines[b] >= 0) continue;
-    // Keeping the glyphs spares Qt a reshaping at every caret or selection move.
-    block.layout()->setCacheEnabled(true);
+  if (s.dirtyFrom == s.dirtyTo) {
+    // One block, as a keystroke leaves it: Qt has laid it out to show it
+    // (or lays it out now), so its own lines are counted.
     layout->ensureBlockLayout(block);
     const int n = block.layout()->lineCount();
-    s.blockLines[b] = n;
+    s.blockLines[s.dirtyFrom] = n;
     s.totalLines += n;
+  } else {
+    // Many blocks (a new text, a paste, another width): each is laid out apart
+    // and only its count kept. Qt's document learns the counts too, so that
+    // its scroll bar spans the display lines, as when it lays them out itself.
+    bool resized = false;
+    for (int b = s.dirtyFrom; b <= s.dirtyTo && block.isValid(); ++b, block = block.next()) {
+      if (s.blockLines[b] >= 0) continue;
+      const int n = LayOutAlone(block).lineCount();
+      s.blockLines[b] = n;
+      s.totalLines += n;
+      if (block.isVisible() && block.lineCount() != n) {
+        block.setLineCount(n);
+        resized = true;
+      }
+    }
+    if (resized) emit layout->documentSizeChanged(layout->documentSize());
   }
   s.dirtyFrom = 0;
   s.dirtyTo = -1;
+}
+
+const QTextLayout& TMemo::LayOutAlone(const QTextBlock& block) const {
+  QTextLayout& layout = state_->counter;
+  layout.setText(block.text());
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+    line.setLineWidth(state_->lineWidth);
+  layout.endLayout();
+  return layout;
 }
 
 int TMemo::LineCount() const {
@@ -778,14 +944,23 @@ std::vector<std::string> TMemo::AllLines() const {
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(count));
   const QTextDocument* doc = editor_->document();
-  auto* layout = static_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+  // A block of one line is that line (when no paragraph mark shows at its
+  // end): only the blocks that wrap are laid out again.
+  const bool marks = state_->layoutFlags & QTextOption::ShowLineAndParagraphSeparators;
+  int b = 0;
   for (QTextBlock block = doc->begin(); block.isValid() && static_cast<int>(lines.size()) < count;
-       block = block.next()) {
-    layout->ensureBlockLayout(block);
-    const QString text = block.text();
-    const QTextLayout* tl = block.layout();
-    for (int k = 0; k < tl->lineCount() && static_cast<int>(lines.size()) < count; ++k) {
-      const QTextLine line = tl->lineAt(k);
+       block = block.next(), ++b) {
+    if (!marks && state_->blockLines[static_cast<std::size_t>(b)] == 1) {
+      const QString text = block.text();
+      std::string piece;
+      AppendBytes(piece, text.constData(), text.size());
+      lines.push_back(std::move(piece));
+      continue;
+    }
+    const QTextLayout& layout = LayOutAlone(block);
+    const QString text = layout.text();
+    for (int k = 0; k < layout.lineCount() && static_cast<int>(lines.size()) < count; ++k) {
+      const QTextLine line = layout.lineAt(k);
       std::string piece;
       AppendBytes(piece, text.constData() + line.textStart(), line.textLength());
       lines.push_back(std::move(piece));

@@ -13,7 +13,9 @@
 
 class QPlainTextEdit;
 class QRect;
+class QTextBlock;
 class QTextCursor;
+class QTextLayout;
 
 namespace platform {
 
@@ -138,11 +140,14 @@ class TMemo : public TControl {
   // recounting; CountLines then lays out and counts only those blocks.
   void Sync() const;
   void CountLines() const;
+  // Lays `block` out as the editor shows it, in the memo's own layout (valid
+  // until the next call), leaving the block's layout alone.
+  const QTextLayout& LayOutAlone(const QTextBlock& block) const;
   std::string BytesOfRange(int from, int to) const;
   int ByteFromPosition(int position) const;
   int PositionFromByte(int byte) const;
   void ReplaceAll(std::string bytes);
-  void RecountRanges(const std::string& before, const std::vector<TByteRange>& ranges,
+  void RecountRanges(std::string_view before, const std::vector<TByteRange>& ranges,
                      const std::string& inserted);
   // The memo's selection, handed to the widget lazily (ApplySelection).
   QTextCursor Selection() const;

@@ -1,6 +1,9 @@
 #include "platform/widgets/Program.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include "platform/widgets/QtText.h"
 
@@ -13,5 +16,17 @@ std::string ProgramFileName() {
   auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+namespace {
+std::string Slashed(const QString& dir) { return U(dir.endsWith('/') ? dir : dir + '/'); }
+}  // namespace
+
+std::string UserDocumentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return Slashed(documents);
+  return UserHomeFolder();
+}
+
+std::string UserHomeFolder() { return Slashed(QDir::homePath()); }
 
 }  // namespace platform

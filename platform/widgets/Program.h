@@ -8,4 +8,10 @@ namespace platform {
 std::string ProgramFilePath();
 std::string ProgramFileName();
 
+// The user's own folder for documents: the Documents folder (XDG) when it
+// exists, else the home folder. Ends with '/'.
+std::string UserDocumentsFolder();
+// The user's home folder, ending with '/'.
+std::string UserHomeFolder();
+
 }  // namespace platform

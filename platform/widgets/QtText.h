@@ -12,7 +12,13 @@ namespace platform {
 QString Q(std::string_view utf8);
 inline std::string U(const QString& s) { return s.toUtf8().toStdString(); }
 
-// Windows-1252 bytes <-> Qt text. Characters outside the code page become '?'.
+// A caption or label as read aloud: without its mnemonic marks ("&&" stays one "&").
+QString WithoutMnemonic(QString caption);
+
+// Windows-1252 bytes <-> Qt text. A character outside the code page becomes
+// its equivalent (EquivalentBytes: U+202F a no-break space, the ligature fi
+// "fi"), or '?' where it has none; a letter and its combining marks count as
+// the one character they compose.
 QString QFromBytes(std::string_view bytes);
 std::string BytesFromQ(const QString& text);
 
@@ -24,9 +30,10 @@ enum class TBreaks {
 };
 
 // `in` made fit for code-page text, typed or pasted: each character outside the
-// code page (a surrogate pair being one) becomes '?', and line breaks as
-// `breaks` says, CR LF counting as one. `cursor`, when given, is a position in
-// `in` and is moved to the same place in the result.
+// code page (a surrogate pair being one) becomes its equivalent as in
+// BytesFromQ, and line breaks as `breaks` says, CR LF counting as one.
+// `cursor`, when given, is a position in `in` and is moved to the same place
+// in the result.
 QString FitToCodePage(const QString& in, TBreaks breaks, int* cursor = nullptr);
 
 }  // namespace platform

@@ -1,0 +1,82 @@
+#include "edit/Rescue.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "edit/Edit.h"
+#include "platform/core/Error.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/forms/Application.h"
+#include "platform/widgets/Program.h"
+#include "textfile/FileAccess.h"
+#include "textfile/FileCompare.h"
+#include "textfile/Rescue.h"
+
+using namespace platform;
+
+namespace {
+
+// The name an untitled text's rescue series starts from.
+constexpr const char* kUntitledName = "sans-titre";
+
+// The user's folders a rescue falls back on, in their order, taken when the
+// rescue is armed: at the end the program may no longer ask Qt for them. Never
+// destroyed: exit handlers run before the rescue may have destroyed a static.
+std::vector<std::string>& FallbackFolders() {
+  static auto* folders = new std::vector<std::string>;
+  return *folders;
+}
+
+void SayOnStandardError(const std::string& line) {
+  std::fputs(("scrivora : " + line + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+void ArmRescue() {
+  std::vector<std::string>& folders = FallbackFolders();
+  folders = {UserDocumentsFolder()};
+  if (UserHomeFolder() != folders.front()) folders.push_back(UserHomeFolder());
+  Application().SetRescue(&RescueUnsavedText);
+}
+
+bool RescueUnsavedText() {
+  if (!FrmEdit || !FrmEdit->Document.DocModified) return true;
+  const std::string& path = FrmEdit->Document.DocFileName;
+  const auto slash = path.rfind('/');
+  const std::string name = path.empty() ? kUntitledName : path.substr(slash + 1);
+  std::vector<TRescuePlace> places;
+  if (!path.empty()) places.push_back({path.substr(0, slash + 1), name});
+  for (const std::string& folder : FallbackFolders()) places.push_back({folder, name});
+  try {
+    SayOnStandardError("le texte non enregistré est conservé dans " +
+                       WriteRescueFile(places, FrmEdit->MmoEdit->Text()));
+    return true;
+  } catch (const std::exception& failure) {
+    SayOnStandardError(std::string("le texte non enregistré n'a pu être conservé : ") + failure.what());
+    return false;
+  }
+}
+
+void TellOfRescuedTexts(const std::string& path) {
+  for (const std::string& rescue : RescuesOf(path)) {
+    std::string told =
+        "Un texte de " + path + ", non enregistré quand le programme s'est arrêté, est conservé dans " + rescue + ".";
+    // Saved since, the same text: the rescue is only a double.
+    if (CompareWithCopy(path, rescue) == TSameBytes::kSame)
+      told += " Le fichier contient ce même texte : ce fichier n'en est qu'un double.";
+    if (!MayRemoveLeftoverCopy(rescue)) {
+      MessageDlg(told + " Vous ne pouvez pas le supprimer.", TMsgDlgType::mtWarning, mbOK, 0);
+      continue;
+    }
+    if (MessageDlg(told + " Supprimer ce fichier ?", TMsgDlgType::mtWarning, mbYes | mbNo, 0, mbNo) != mrYes)
+      continue;
+    // Shown without ending the command: the file is still to be opened.
+    try {
+      RemoveLeftoverCopy(rescue);
+    } catch (const EError& failure) {
+      Application().ShowException(failure.what());
+    }
+  }
+}
