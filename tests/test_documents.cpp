@@ -753,6 +753,20 @@ TEST_F(DocumentTest, NameThatIsNotUtf8OpensAndSavesByItsRealBytes) {
   for (const auto& entry : std::filesystem::directory_iterator(U(dir.path())))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"\xe9t\xe9.pas"});
+
+  // Proposed again by Save As, its name means it, not a file named so in
+  // UTF-8 beside it.
+  WriteFile(Path("été.pas"), "autre");
+  Memo().SetText("enfin");
+  WhenModal([](QWidget* modal) {
+    auto* edit = modal->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "été.pas");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  EXPECT_EQ(ReadFile(real), "enfin");
+  EXPECT_EQ(ReadFile(Path("été.pas")), "autre");
   ::unlink(real.c_str());  // nor does it remove it
 }
 
@@ -959,8 +973,11 @@ TEST_F(DocumentTest, NamesThatShowAlikeArePickedInTheListAndTypedOnlyWhenOneFile
         PickListed(dialog, TPick::kDoubleClick, "été.pas", *c.size);
         return;
       }
-      QLineEdit* edit = TypeName(dialog, "été.pas");
+      // Typed anew over the last file's name, which the field proposes (the
+      // test's keys are ASCII: the text goes in as typed text does).
+      QLineEdit* edit = TypeName(dialog, "");
       ASSERT_NE(edit, nullptr);
+      edit->insert("été.pas");
       if (!c.opened) {
         WhenModal([&](QWidget* box) {
           auto* message = qobject_cast<QMessageBox*>(box);

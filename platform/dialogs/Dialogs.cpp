@@ -241,6 +241,21 @@ class TOneFileDialog : public QFileDialog {
     }
   }
 
+  // Selects the row of `file` in the list when its name is not UTF-8 and it
+  // is in the folder shown: the name field, which shows its name, then means
+  // it, and not a file named so in UTF-8 beside it.
+  void SelectOtherName(const std::string& file) {
+    auto* rows = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!list_ || !rows || !rows->selectionModel()) return;
+    const QModelIndex folder = rows->rootIndex();
+    for (int at = 0; at < list_->rowCount(folder); ++at) {
+      const QModelIndex row = list_->index(at, 0, folder);
+      if (list_->RealPath(row) != file) continue;
+      rows->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      return;
+    }
+  }
+
  protected:
   void accept() override {
     auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -553,7 +568,10 @@ bool TFileDialog::Run(bool save, const std::string& ownFile) {
   }
   if (!InitialDir.empty()) dialog.setDirectory(Q(InitialDir));
   // A pattern ("*.pas") shows in the name field as typed there.
-  if (!FileName.empty()) dialog.selectFile(Q(FileName));
+  if (!FileName.empty()) {
+    dialog.selectFile(Q(FileName));
+    dialog.SelectOtherName(FileName);
+  }
   if (ExecModal(dialog) != QDialog::Accepted) return false;
   std::string path = dialog.ChosenFile();
   if (path.empty()) return false;
