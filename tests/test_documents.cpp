@@ -839,19 +839,22 @@ void PickListed(QFileDialog* dialog, TPick how, const QString& name, const QStri
 // listed by the file dialogs, as Windows-1252 shows it, sorted among the
 // others, let through by the type filter and the hidden-file rule as they
 // are, with their columns; picked there by a click and "Ouvrir", a double
-// click or Enter, it opens by its real bytes. What Open could not read, a
-// folder or a FIFO, is not listed.
+// click or Enter, it opens by its real bytes, while a folder double-clicked
+// still opens as Qt opens it. What Open could not read, a folder or a FIFO
+// whose name is not UTF-8, is not listed.
 TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsListedAndOpensWhenPicked) {
   const std::string real = Path("\xe9t\xe9.pas");
   WriteFile(real, "latin");
   for (const char* name : {"autre.pas", "zeta.pas", "notes.txt", "\xe9" "crit.txt", ".\xe9t\xe9.pas"})
     WriteFile(Path(name), "x");
   ASSERT_EQ(::mkdir(Path("\xe9" "dossier.pas").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(Path("sous.pas").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo(Path("\xe9" "tube.pas").c_str(), 0644), 0);
   const timespec when[2] = {{981173100, 0}, {981173100, 0}};
   for (const char* name : {"\xe9t\xe9.pas", "autre.pas"}) ASSERT_EQ(::utimensat(AT_FDCWD, Path(name).c_str(), when, 0), 0);
 
   QStringList sources, every, hidden, columns, others;
+  QString entered;
   for (const TPick how : {TPick::kClickAndButton, TPick::kDoubleClick, TPick::kEnter}) {
     SCOPED_TRACE(static_cast<int>(how));
     Doc().DocFileName.clear();
@@ -859,13 +862,19 @@ TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsListedAndOpensWhenPicked) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       ASSERT_NE(dialog, nullptr);
       dialog->setDirectory(dir.path());
-      sources = ListedOnceRead(dialog, {"autre.pas", "été.pas", "zeta.pas"});
+      sources = ListedOnceRead(dialog, {"sous.pas", "autre.pas", "été.pas", "zeta.pas"});
+      if (how == TPick::kDoubleClick) {
+        PickListed(dialog, how, "sous.pas");
+        entered = dialog->directory().absolutePath();
+        dialog->setDirectory(dir.path());
+        ListedOnceRead(dialog, sources);
+      }
       if (how == TPick::kClickAndButton) {
         dialog->selectNameFilter(dialog->nameFilters().value(2));  // Tous fichiers
-        every = ListedOnceRead(dialog, {"autre.pas", "écrit.txt", "été.pas", "notes.txt", "zeta.pas"});
+        every = ListedOnceRead(dialog, {"sous.pas", "autre.pas", "écrit.txt", "été.pas", "notes.txt", "zeta.pas"});
         dialog->selectNameFilter(dialog->nameFilters().value(0));
         dialog->setFilter(dialog->filter() | QDir::Hidden);
-        hidden = ListedOnceRead(dialog, {".été.pas", "autre.pas", "été.pas", "zeta.pas"});
+        hidden = ListedOnceRead(dialog, {"sous.pas", ".été.pas", "autre.pas", "été.pas", "zeta.pas"});
         dialog->setFilter(dialog->filter() & ~QDir::Hidden);
         dialog->setViewMode(QFileDialog::Detail);
         columns = ListedColumns(dialog, "été.pas");
@@ -879,9 +888,10 @@ TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsListedAndOpensWhenPicked) {
     EXPECT_EQ(Memo().Text(), "latin");
     EXPECT_EQ(Doc().DocFileName, real);
   }
-  EXPECT_EQ(sources, (QStringList{"autre.pas", "été.pas", "zeta.pas"}));
-  EXPECT_EQ(every, (QStringList{"autre.pas", "écrit.txt", "été.pas", "notes.txt", "zeta.pas"}));
-  EXPECT_EQ(hidden, (QStringList{".été.pas", "autre.pas", "été.pas", "zeta.pas"}));
+  EXPECT_EQ(sources, (QStringList{"sous.pas", "autre.pas", "été.pas", "zeta.pas"}));
+  EXPECT_EQ(every, (QStringList{"sous.pas", "autre.pas", "écrit.txt", "été.pas", "notes.txt", "zeta.pas"}));
+  EXPECT_EQ(hidden, (QStringList{"sous.pas", ".été.pas", "autre.pas", "été.pas", "zeta.pas"}));
+  EXPECT_EQ(entered, dir.path() + "/sous.pas");
   ASSERT_EQ(columns.size(), 4);
   ASSERT_EQ(others.size(), 4);
   EXPECT_EQ(columns[1], "5 octets");
