@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
+#include <QDialogButtonBox>
 #include <QItemSelectionModel>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -38,6 +40,7 @@
 #include <unistd.h>
 
 #include "EditFixture.h"
+#include "platform/core/CodePage.h"
 #include "textfile/FileAccess.h"
 
 using namespace platform;
@@ -210,6 +213,18 @@ struct Row {
 class DocumentTest : public EditWindowTest {
  protected:
   QTemporaryDir dir;
+  // Qt cannot remove what it cannot list: the names that are not UTF-8 go first.
+  void TearDown() override {
+    EditWindowTest::TearDown();
+    const std::string folder = U(dir.path());
+    if (DIR* entries = ::opendir(folder.c_str())) {
+      std::vector<std::string> names;
+      while (const dirent* entry = ::readdir(entries)) names.emplace_back(entry->d_name);
+      ::closedir(entries);
+      for (const std::string& name : names)
+        if (!IsValidUtf8(name)) (void)(::unlink((folder + "/" + name).c_str()) == 0 || ::rmdir((folder + "/" + name).c_str()));
+    }
+  }
   std::string Path(const std::string& name) { return name.empty() ? "" : U(dir.path()) + "/" + name; }
 
   void Queue(const Reply& r, std::vector<std::string>* errors) {
@@ -738,7 +753,257 @@ TEST_F(DocumentTest, NameThatIsNotUtf8OpensAndSavesByItsRealBytes) {
   for (const auto& entry : std::filesystem::directory_iterator(U(dir.path())))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"\xe9t\xe9.pas"});
+
+  // Proposed again by Save As, its name means it, not a file named so in
+  // UTF-8 beside it.
+  WriteFile(Path("été.pas"), "autre");
+  Memo().SetText("enfin");
+  WhenModal([](QWidget* modal) {
+    auto* edit = modal->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "été.pas");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  FrmEdit->MnuEnregSous->Action()->trigger();
+  EXPECT_EQ(ReadFile(real), "enfin");
+  EXPECT_EQ(ReadFile(Path("été.pas")), "autre");
   ::unlink(real.c_str());  // nor does it remove it
+}
+
+// The names the list of a file dialog shows, in their order.
+QStringList ListedNames(QFileDialog* dialog) {
+  auto* list = dialog->findChild<QAbstractItemView*>("listView");
+  QStringList names;
+  if (!list || !list->model()) return names;
+  for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+    names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+  return names;
+}
+
+// What the list shows once it shows `names` (Qt reads a folder in a thread),
+// or after 10 s.
+QStringList ListedOnceRead(QFileDialog* dialog, const QStringList& names) {
+  (void)QTest::qWaitFor([&] { return ListedNames(dialog) == names; }, 10000);
+  return ListedNames(dialog);
+}
+
+// The texts of the detail view's columns for the row named `name` (of size
+// `size` when given) of the list.
+QStringList ListedColumns(QFileDialog* dialog, const QString& name, const QString& size = {}) {
+  auto* list = dialog->findChild<QAbstractItemView*>("listView");
+  for (int row = 0; list && row < list->model()->rowCount(list->rootIndex()); ++row) {
+    const QModelIndex at = list->model()->index(row, 0, list->rootIndex());
+    QStringList columns;
+    for (int column = 0; column < 4; ++column) columns << at.siblingAtColumn(column).data().toString();
+    if (columns[0] == name && (size.isEmpty() || columns[1] == size)) return columns;
+  }
+  return {};
+}
+
+// How a user picks a file in the list.
+enum class TPick { kClickAndButton, kDoubleClick, kEnter };
+
+// Picks the row named `name` (of size `size` when given) in the list, as `how`
+// says, the mouse and the keys going to the view shown (the detail view, as
+// the dialog opens) as a user's do.
+void PickListed(QFileDialog* dialog, TPick how, const QString& name, const QString& size = {}) {
+  auto* list = dialog->findChild<QAbstractItemView*>(dialog->viewMode() == QFileDialog::Detail ? "treeView" : "listView");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->isVisible());
+  QModelIndex row;
+  for (int at = 0; at < list->model()->rowCount(list->rootIndex()) && !row.isValid(); ++at) {
+    const QModelIndex index = list->model()->index(at, 0, list->rootIndex());
+    if (index.data() == name && (size.isEmpty() || index.siblingAtColumn(1).data() == size)) row = index;
+  }
+  ASSERT_TRUE(row.isValid()) << name.toStdString() << " is not listed";
+  QApplication::setActiveWindow(dialog);
+  list->scrollTo(row);
+  const QPoint at = list->visualRect(row).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  if (how == TPick::kDoubleClick) {  // the second press of a double click comes as one
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    return;
+  }
+  if (how == TPick::kEnter) {
+    QTest::keyClick(list, Qt::Key_Return);
+    return;
+  }
+  auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+  ASSERT_NE(buttons, nullptr);
+  buttons->button(dialog->acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save)
+      ->click();
+}
+
+// A file whose name is not UTF-8 (from an old DOS or Windows archive) is
+// listed by the file dialogs, as Windows-1252 shows it, sorted among the
+// others, let through by the type filter and the hidden-file rule as they
+// are, with their columns; picked there by a click and "Ouvrir", a double
+// click or Enter, it opens by its real bytes, while a folder double-clicked
+// still opens as Qt opens it. What Open could not read, a folder or a FIFO
+// whose name is not UTF-8, is not listed.
+TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsListedAndOpensWhenPicked) {
+  const std::string real = Path("\xe9t\xe9.pas");
+  WriteFile(real, "latin");
+  for (const char* name : {"autre.pas", "zeta.pas", "notes.txt", "\xe9" "crit.txt", ".\xe9t\xe9.pas"})
+    WriteFile(Path(name), "x");
+  ASSERT_EQ(::mkdir(Path("\xe9" "dossier.pas").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(Path("sous.pas").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(Path("\xe9" "tube.pas").c_str(), 0644), 0);
+  const timespec when[2] = {{981173100, 0}, {981173100, 0}};
+  for (const char* name : {"\xe9t\xe9.pas", "autre.pas"}) ASSERT_EQ(::utimensat(AT_FDCWD, Path(name).c_str(), when, 0), 0);
+
+  QStringList sources, every, hidden, columns, others;
+  QString entered;
+  for (const TPick how : {TPick::kClickAndButton, TPick::kDoubleClick, TPick::kEnter}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    Doc().DocFileName.clear();
+    WhenModal([&, how](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(dir.path());
+      sources = ListedOnceRead(dialog, {"sous.pas", "autre.pas", "été.pas", "zeta.pas"});
+      if (how == TPick::kDoubleClick) {
+        PickListed(dialog, how, "sous.pas");
+        entered = dialog->directory().absolutePath();
+        dialog->setDirectory(dir.path());
+        ListedOnceRead(dialog, sources);
+      }
+      if (how == TPick::kClickAndButton) {
+        dialog->selectNameFilter(dialog->nameFilters().value(2));  // Tous fichiers
+        every = ListedOnceRead(dialog, {"sous.pas", "autre.pas", "écrit.txt", "été.pas", "notes.txt", "zeta.pas"});
+        dialog->selectNameFilter(dialog->nameFilters().value(0));
+        dialog->setFilter(dialog->filter() | QDir::Hidden);
+        hidden = ListedOnceRead(dialog, {"sous.pas", ".été.pas", "autre.pas", "été.pas", "zeta.pas"});
+        dialog->setFilter(dialog->filter() & ~QDir::Hidden);
+        dialog->setViewMode(QFileDialog::Detail);
+        columns = ListedColumns(dialog, "été.pas");
+        others = ListedColumns(dialog, "autre.pas");
+        dialog->setViewMode(QFileDialog::List);
+        ListedOnceRead(dialog, sources);
+      }
+      PickListed(dialog, how, "été.pas");
+    });
+    FrmEdit->CmdOuvrir->Click();
+    EXPECT_EQ(Memo().Text(), "latin");
+    EXPECT_EQ(Doc().DocFileName, real);
+  }
+  EXPECT_EQ(sources, (QStringList{"sous.pas", "autre.pas", "été.pas", "zeta.pas"}));
+  EXPECT_EQ(every, (QStringList{"sous.pas", "autre.pas", "écrit.txt", "été.pas", "notes.txt", "zeta.pas"}));
+  EXPECT_EQ(hidden, (QStringList{"sous.pas", ".été.pas", "autre.pas", "été.pas", "zeta.pas"}));
+  EXPECT_EQ(entered, dir.path() + "/sous.pas");
+  ASSERT_EQ(columns.size(), 4);
+  ASSERT_EQ(others.size(), 4);
+  EXPECT_EQ(columns[1], "5 octets");
+  EXPECT_FALSE(columns[2].isEmpty());
+  EXPECT_EQ(columns[2], others[2]);  // of one type, as their names say
+  EXPECT_EQ(columns[3], others[3]);  // of one date
+}
+
+// Picked in the save dialog, such a file is replaced, after the question, by
+// its real bytes: no file of its name in UTF-8 is made beside it. So it is
+// when it was selected while the name field kept the focus, which Qt then
+// leaves empty: Qt itself would take the name shown, and ask nothing.
+TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsReplacedWhenPickedInTheSaveDialog) {
+  const std::string real = Path("\xe9t\xe9.pas");
+  WriteFile(real, "ancien");
+  for (const bool fieldKeptTheFocus : {false, true}) {
+    SCOPED_TRACE(fieldKeptTheFocus);
+    const std::string text = fieldKeptTheFocus ? "encore" : "nouveau";
+    Memo().SetText(text);
+    Doc().DocFileName.clear();
+    QString question;
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(dir.path());
+      ListedOnceRead(dialog, {"été.pas"});
+      WhenModal([&](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(message, nullptr);
+        question = message->text();
+        for (QAbstractButton* b : message->buttons())
+          if (b->text() == "&Oui") b->click();
+      });
+      if (!fieldKeptTheFocus) {
+        PickListed(dialog, TPick::kClickAndButton, "été.pas");
+        return;
+      }
+      QLineEdit* edit = TypeName(dialog, "");
+      ASSERT_NE(edit, nullptr);
+      auto* list = dialog->findChild<QAbstractItemView*>("listView");
+      list->selectionModel()->select(list->model()->index(0, 0, list->rootIndex()),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      EXPECT_EQ(edit->text(), "");
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    FrmEdit->MnuEnregSous->Action()->trigger();
+    EXPECT_EQ(question, "Le fichier été.pas existe déjà.\nVoulez-vous le remplacer ?");
+    EXPECT_EQ(ReadFile(real), text);
+    EXPECT_EQ(Doc().DocFileName, real);
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(U(dir.path())))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"\xe9t\xe9.pas"});
+}
+
+// Names that show alike: picked in the list, each is its own file; typed, a
+// file of that name in UTF-8 wins, and a name that several files show as is
+// refused, saying so, the dialog staying open.
+TEST_F(DocumentTest, NamesThatShowAlikeArePickedInTheListAndTypedOnlyWhenOneFileIsMeant) {
+  WriteFile(Path("\xe9t\xe9.pas"), "latin");       // 5 octets
+  WriteFile(Path("\xc3\xa9t\xe9.pas"), "mixte!");  // 6 octets, the first é in UTF-8
+  struct Case {
+    const char* what;
+    std::optional<QString> size;  // picked by its size; typed when none
+    const char* utf8;             // the file "été.pas" in UTF-8 holds, when there is one
+    const char* opened;           // the text opened, none when refused
+  };
+  const Case cases[] = {
+      {"the first picked", "5 octets", nullptr, "latin"},
+      {"the second picked", "6 octets", nullptr, "mixte!"},
+      {"typed", std::nullopt, nullptr, nullptr},
+      {"typed, beside one in UTF-8", std::nullopt, "en UTF-8", "en UTF-8"},
+      {"picked, beside one in UTF-8", "5 octets", "en UTF-8", "latin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.utf8) WriteFile(Path("été.pas"), c.utf8);
+    Memo().SetText("");
+    Doc().DocModified = false;
+    Doc().DocFileName.clear();
+    QString refusal;
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(dir.path());
+      ListedOnceRead(dialog, QStringList(c.utf8 ? 3 : 2, "été.pas"));
+      if (c.size) {
+        PickListed(dialog, TPick::kDoubleClick, "été.pas", *c.size);
+        return;
+      }
+      // Typed anew over the last file's name, which the field proposes (the
+      // test's keys are ASCII: the text goes in as typed text does).
+      QLineEdit* edit = TypeName(dialog, "");
+      ASSERT_NE(edit, nullptr);
+      edit->insert("été.pas");
+      if (!c.opened) {
+        WhenModal([&](QWidget* box) {
+          auto* message = qobject_cast<QMessageBox*>(box);
+          ASSERT_NE(message, nullptr);
+          refusal = message->text();
+          QTest::keyClick(message, Qt::Key_Return);
+        });
+      }
+      QTest::keyClick(edit, Qt::Key_Return);
+      if (dialog->isVisible()) dialog->reject();
+    });
+    FrmEdit->CmdOuvrir->Click();
+    EXPECT_EQ(Memo().Text(), c.opened ? c.opened : "");
+    EXPECT_EQ(refusal, c.opened ? ""
+                                : "Plusieurs fichiers s'affichent sous le nom été.pas : choisissez le vôtre dans la liste.");
+  }
 }
 
 // A name holding a NUL (pasted) or another control character is refused in

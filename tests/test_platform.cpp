@@ -1,8 +1,10 @@
 // The platform layer's own contracts: the strict form loader, message boxes and
 // the one guard that shows failures.
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +16,10 @@
 
 #include "TestSupport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -23,6 +29,7 @@
 #include "platform/forms/Application.h"
 #include "platform/widgets/Controls.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/FileList.h"
 #include "platform/widgets/Font.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Registry.h"
@@ -489,3 +496,115 @@ TEST(GapText, FollowsAPlainStringThroughEveryKindOfEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names a file list over `files` shows in the folder `path`, in their order.
+QStringList ShownIn(const TFileList& list, const QFileSystemModel& files, const QString& path) {
+  const QModelIndex folder = list.mapFromSource(files.index(path));
+  QStringList names;
+  for (int row = 0; row < list.rowCount(folder); ++row) names << list.index(row, 0, folder).data().toString();
+  return names;
+}
+
+// What `list` shows in the model's root folder once it shows `names` (Qt's
+// model reads and watches folders in a thread), or after 10 s.
+QStringList ShownOnceRead(const TFileList& list, const QFileSystemModel& files, const QStringList& names) {
+  (void)QTest::qWaitFor([&] { return ShownIn(list, files, files.rootPath()) == names; }, 10000);
+  return ShownIn(list, files, files.rootPath());
+}
+
+void WriteBytes(const std::string& path, std::size_t size) { std::ofstream(path, std::ios::binary) << std::string(size, 'x'); }
+
+// The messages of Qt's model tester, which reports each inconsistency it finds.
+QStringList gModelTesterReports;
+void KeepModelTesterReports(QtMsgType, const QMessageLogContext& context, const QString& message) {
+  if (context.category && std::strcmp(context.category, "qt.modeltest") == 0) gModelTesterReports << message;
+}
+
+}  // namespace
+
+// The files whose names are not UTF-8 are rows of the file list, shown decoded
+// as Windows-1252 and placed where the sort puts them among Qt's own rows (in
+// French, as the program sorts), through every change of the model: sorts,
+// filters, files made and removed on disk, another folder shown and the one
+// shown before removed. Qt's model tester checks the list's consistency at
+// each change, and a persistent index follows its row.
+TEST(FileList, OtherNamesStandWhereTheSortPutsThemThroughEveryChange) {
+  QTemporaryDir temporary;
+  const QString path = temporary.path();
+  const std::string dir = U(path);
+  ASSERT_EQ(::mkdir((dir + "/sous").c_str(), 0755), 0);
+  WriteBytes(dir + "/b.pas", 3);
+  WriteBytes(dir + "/d.pas", 1);
+  WriteBytes(dir + "/\xe0.pas", 2);  // à.pas
+  WriteBytes(dir + "/\xe7.pas", 4);  // ç.pas
+  WriteBytes(dir + "/.\xe9.pas", 1);
+  WriteBytes(dir + "/\xe8.txt", 1);
+  WriteBytes(dir + "/sous/\xf1.pas", 1);
+  const QLocale locale;
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  const QtMessageHandler previous = qInstallMessageHandler(KeepModelTesterReports);
+  gModelTesterReports.clear();
+  {
+    QFileSystemModel files;
+    files.setNameFilterDisables(false);
+    TFileList list(nullptr, TOtherNames::kListed);
+    list.setSourceModel(&files);
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Warning);
+    tester.setUseFetchMore(false);  // the tester would read the whole disk
+    files.setRootPath(path);
+    const QStringList byName{"sous", "à.pas", "b.pas", "ç.pas", "d.pas", "è.txt"};
+    EXPECT_EQ(ShownOnceRead(list, files, byName), byName);
+    const QModelIndex folder = list.mapFromSource(files.index(path));
+    const QPersistentModelIndex cedilla = list.index(3, 0, folder);
+    EXPECT_TRUE(list.IsOtherName(cedilla));
+    EXPECT_EQ(list.RealPath(cedilla), dir + "/\xe7.pas");
+    EXPECT_FALSE(list.IsOtherName(list.index(2, 0, folder)));
+    EXPECT_EQ(list.RealPath(list.index(2, 0, folder)), "");
+
+    struct Step {
+      std::function<void()> change;
+      QStringList shown;
+    };
+    const Step steps[] = {
+        {[&] { list.sort(1, Qt::AscendingOrder); }, {"sous", "d.pas", "è.txt", "à.pas", "b.pas", "ç.pas"}},  // by size
+        {[&] { list.sort(1, Qt::DescendingOrder); }, {"ç.pas", "b.pas", "à.pas", "è.txt", "d.pas", "sous"}},
+        {[&] { list.sort(0, Qt::AscendingOrder); }, byName},
+        {[&] { files.setNameFilters({"*.pas"}); }, {"sous", "à.pas", "b.pas", "ç.pas", "d.pas"}},
+        {[&] { files.setFilter(files.filter() | QDir::Hidden); }, {"sous", ".é.pas", "à.pas", "b.pas", "ç.pas", "d.pas"}},
+        {[&] { files.setFilter(files.filter() & ~QDir::Hidden); }, {"sous", "à.pas", "b.pas", "ç.pas", "d.pas"}},
+        // Made and removed by another program: Qt's model sees the folder change.
+        {[&] {
+           WriteBytes(dir + "/a.pas", 1);
+           WriteBytes(dir + "/\xe9.pas", 1);  // é.pas
+           ::unlink((dir + "/\xe0.pas").c_str());
+           ::unlink((dir + "/b.pas").c_str());
+         },
+         {"sous", "a.pas", "ç.pas", "d.pas", "é.pas"}},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.shown.join(' ').toStdString());
+      step.change();
+      EXPECT_EQ(ShownOnceRead(list, files, step.shown), step.shown);
+      EXPECT_EQ(cedilla.data().toString(), "ç.pas");
+      EXPECT_EQ(list.RealPath(cedilla), dir + "/\xe7.pas");
+    }
+
+    files.setRootPath(path + "/sous");
+    EXPECT_EQ(ShownOnceRead(list, files, {"ñ.pas"}), QStringList{"ñ.pas"});
+    EXPECT_EQ(ShownIn(list, files, path), (QStringList{"sous", "a.pas", "d.pas"}));
+    EXPECT_FALSE(cedilla.isValid());  // its row went with its folder
+    files.setRootPath(QString());  // the dialog's "Ordinateur": no folder, no other names
+    EXPECT_EQ(ShownIn(list, files, QString()), QStringList{"/"});
+    ASSERT_EQ(::unlink((dir + "/sous/\xf1.pas").c_str()), 0);
+    ASSERT_EQ(::rmdir((dir + "/sous").c_str()), 0);
+    files.setRootPath(path);
+    EXPECT_EQ(ShownOnceRead(list, files, {"a.pas", "ç.pas", "d.pas", "é.pas"}),
+              (QStringList{"a.pas", "ç.pas", "d.pas", "é.pas"}));
+  }
+  qInstallMessageHandler(previous);
+  QLocale::setDefault(locale);
+  EXPECT_EQ(gModelTesterReports, QStringList{});
+  for (const char* name : {"/\xe7.pas", "/\xe9.pas", "/.\xe9.pas", "/\xe8.txt"}) ::unlink((dir + name).c_str());
+}

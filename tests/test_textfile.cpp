@@ -32,6 +32,7 @@
 #include "TestSupport.h"
 #include "platform/core/Error.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/KeptCopies.h"
 #include "platform/files/NameSeries.h"
 #include "platform/files/SaveStrategies.h"
@@ -479,6 +480,57 @@ TEST(FileFailures, NameWithAControlCharacterIsRefused) {
     EXPECT_EQ(FailureOf([&] { ReadTextFileBytes(path); }).substr(0, kCannotOpen.size()), kCannotOpen);
     EXPECT_EQ(Snapshot(dir.Path()).size(), 0u);
   }
+}
+
+// A name typed as shown leads to the file that shows so: the one whose name
+// is not UTF-8 and reads so in Windows-1252, in the file's folder and in each
+// folder above it. A name in UTF-8 wins; a name that several files show as
+// leads to none of them and says which name it is.
+TEST(FileNames, ShownNamesLeadToTheirFiles) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> made;  // a name ending in '/' is a folder
+    std::string typed, found, several;
+  };
+  const Case cases[] = {
+      {"one", {"\xe9t\xe9.pas"}, "été.pas", "\xe9t\xe9.pas", ""},
+      {"none", {"ete.pas"}, "été.pas", "été.pas", ""},
+      {"one in UTF-8 beside", {"\xe9t\xe9.pas", "été.pas"}, "été.pas", "été.pas", ""},
+      {"two alike", {"\xe9t\xe9.pas", "\xc3\xa9t\xe9.pas"}, "été.pas", "été.pas", "été.pas"},
+      {"in a folder", {"\xe9t\xe9/", "\xe9t\xe9/x.pas"}, "été/x.pas", "\xe9t\xe9/x.pas", ""},
+      {"in two folders alike", {"\xe9t\xe9/", "\xc3\xa9t\xe9/"}, "été/x.pas", "été/x.pas", "été"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const std::string& name : c.made) {
+      if (name.ends_with('/')) ASSERT_EQ(::mkdir((dir / name).c_str(), 0755), 0);
+      else WriteRaw(dir / name, "x");
+    }
+    const platform::files::TRealPath real = platform::files::FindRealPath(dir / c.typed);
+    EXPECT_EQ(real.path, dir / c.found);
+    EXPECT_EQ(real.several, c.several);
+  }
+}
+
+// A folder's files whose names are not UTF-8 are those Open could read: a
+// regular file, or a link to one, never a dangling link or a name with a
+// control character (nor a folder or a FIFO, as the open dialog's test shows);
+// the names in UTF-8 are Qt's to list.
+TEST(FileNames, OtherNamesOfAFolderAreItsRegularFiles) {
+  TempDir dir;
+  WriteRaw(dir / "\xe9t\xe9.pas", "abc");
+  WriteRaw(dir / "utf8-\xc3\xa9.pas", "x");
+  WriteRaw(dir / "\xe9\t.pas", "x");
+  ASSERT_EQ(::symlink("\xe9t\xe9.pas", (dir / "\xe9" "lien.pas").c_str()), 0);
+  ASSERT_EQ(::symlink("nulle-part", (dir / "\xe9" "mort.pas").c_str()), 0);
+  std::map<std::string, std::pair<std::string, off_t>> found;
+  for (const platform::files::TOtherName& other : platform::files::OtherNamesIn(dir.Path()))
+    found[other.name] = {other.shown, other.status.st_size};
+  const std::map<std::string, std::pair<std::string, off_t>> expected{
+      {"\xe9t\xe9.pas", {"été.pas", 3}}, {"\xe9" "lien.pas", {"élien.pas", 3}}};
+  EXPECT_EQ(found, expected);
+  EXPECT_TRUE(platform::files::OtherNamesIn(dir / "absent").empty());
 }
 
 // A load refuses anything but a regular file before it opens it: opening a

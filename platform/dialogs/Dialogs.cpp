@@ -14,7 +14,6 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
-#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSettings>
 #include <QStringList>
 #include <QStyle>
@@ -39,6 +39,7 @@
 #include <utility>
 
 #include "platform/core/Error.h"
+#include "platform/dialogs/FileList.h"
 #include "platform/dialogs/Modal.h"
 #include "platform/files/FileNames.h"
 #include "platform/widgets/Program.h"
@@ -188,58 +189,83 @@ class TNameOnlyIcons : public QAbstractFileIconProvider {
   mutable QHash<QString, QString> bySuffix_;
 };
 
-// The file list's size and date in French, as the rest of the dialog: Qt writes
-// them in the system's locale, English where none is set.
-class TFrenchFileColumns : public QIdentityProxyModel {
- public:
-  using QIdentityProxyModel::QIdentityProxyModel;
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (files && role == Qt::DisplayRole && (index.column() == 1 || index.column() == 3)) {
-      const QModelIndex source = mapToSource(index);
-      if (index.column() == 3) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
-      if (!files->isDir(source)) {
-        // Qt writes "1 octets": in French, 0 and 1 take the singular.
-        const qint64 size = files->size(source);
-        return size < 2 ? QStringLiteral("%1 octet").arg(size) : QLocale().formattedDataSize(size);
-      }
-    }
-    return QIdentityProxyModel::data(index, role);
-  }
-};
-
 // Qt's file dialog choosing one file. The name typed is taken as written: Qt
 // reads double quotes in it as a list of files, so that `brouillon "notes"
 // copie.pas` would pick notes.pas. A pattern typed ("*.dpr") filters the list,
 // and a save asks before it replaces an existing file, staying open on "&Non"
-// so that another name can be typed.
+// so that another name can be typed. Its list may show the files whose names
+// are not UTF-8 (TFileList): such a file, picked there, is chosen by its real
+// bytes.
 class TOneFileDialog : public QFileDialog {
  public:
   enum TMode : bool { kOpen = false, kSave = true };
   enum TReplace : bool { kAskBeforeReplacing = true, kReplaceSilently = false };
 
-  // `ownFile`: the file the document already is, replaced without a question
-  // here (whoever called knows whether it changed since).
+  // `ownFile`: the file the document already is, as the system names it,
+  // replaced without a question here (whoever called knows whether it changed
+  // since).
   TOneFileDialog(QWidget* parent, const QString& title, TMode mode, TReplace replace,
-                 const QString& ownFile = QString())
+                 const std::string& ownFile = std::string())
       : QFileDialog(parent, title),
         save_(mode == kSave),
         ask_(replace == kAskBeforeReplacing),
-        ownFile_(ownFile.isEmpty() ? QString() : QDir::cleanPath(ownFile)) {}
+        ownFile_(ownFile) {}
 
-  // The full path chosen; when the dialog was accepted without its own button
-  // (a scripted reply), the file Qt holds as selected.
+  // The full path chosen, as shown; when the dialog was accepted without its
+  // own button (a scripted reply), the file Qt holds as selected.
   QString Chosen() const {
     if (!chosen_.isEmpty()) return chosen_;
     const QStringList files = selectedFiles();
     return files.isEmpty() ? QString() : files.front();
+  }
+  // The same as the system names it: a name that is not UTF-8 by its bytes.
+  std::string ChosenFile() const { return chosen_.isEmpty() ? files::RealPathOf(U(Chosen())) : chosenFile_; }
+
+  // Gives the dialog its list (Qt's own model is kept under it) and, when
+  // `otherNames` lists them, lets the files whose names are not UTF-8 be
+  // picked there: by a click, which writes the name in the field, as Qt does
+  // for its own rows, and by a double click or Enter, which chooses the file.
+  void UseFileList(TOtherNames otherNames) {
+    list_ = new TFileList(this, otherNames);
+    setProxyModel(list_);
+    if (otherNames != TOtherNames::kListed) return;
+    auto* rows = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (rows && rows->selectionModel())
+      connect(rows->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ShowPickedName(); });
+    // Qt would take a row that is no file of its model for "My Computer" and
+    // show that: such a row is chosen here, every other one left to Qt.
+    for (const char* name : {"listView", "treeView"}) {
+      auto* view = findChild<QAbstractItemView*>(QString::fromLatin1(name));
+      if (view && disconnect(view, SIGNAL(activated(QModelIndex)), this, SLOT(_q_enterDirectory(QModelIndex))))
+        connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& row) { Activated(row); });
+    }
+  }
+
+  // Selects the row of `file` in the list when its name is not UTF-8 and it
+  // is in the folder shown: the name field, which shows its name, then means
+  // it, and not a file named so in UTF-8 beside it.
+  void SelectOtherName(const std::string& file) {
+    auto* rows = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!list_ || !rows || !rows->selectionModel()) return;
+    const QModelIndex folder = rows->rootIndex();
+    for (int at = 0; at < list_->rowCount(folder); ++at) {
+      const QModelIndex row = list_->index(at, 0, folder);
+      if (list_->RealPath(row) != file) continue;
+      rows->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      return;
+    }
   }
 
  protected:
   void accept() override {
     auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     const QString typed = edit ? edit->text() : QString();
+    // A file whose name is not UTF-8 selected while the name field kept the
+    // focus, so that Qt wrote no name there: Qt would take the name shown.
+    if (const std::string picked = PickedFile(typed); !picked.empty()) {
+      Choose(QDir::cleanPath(directory().absoluteFilePath(PickedName())), picked);
+      return;
+    }
     // Nothing typed, "..", or a folder clicked in the list: Qt's own handling,
     // which opens the folder.
     if (typed.isEmpty() || typed == QStringLiteral("..") || OpensClickedFolder(typed)) {
@@ -273,12 +299,72 @@ class TOneFileDialog : public QFileDialog {
     }
     if (!defaultSuffix().isEmpty() && !QFileInfo(path).fileName().contains('.'))
       path += '.' + defaultSuffix();
-    if (save_ && ask_ && path != ownFile_ && NameTaken(files::RealPathOf(U(path))) && !MayReplace(path)) return;
-    chosen_ = path;
-    QDialog::accept();
+    const files::TRealPath real = files::FindRealPath(U(path));
+    if (!real.several.empty()) {
+      RunBox(windowTitle(),
+             "Plusieurs fichiers s'affichent sous le nom " + real.several + " : choisissez le vôtre dans la liste.",
+             QMessageBox::Warning, mbOK);
+      return;
+    }
+    Choose(path, real.path);
   }
 
  private:
+  // Ends the dialog on `file` (shown as `path`), once a save has asked before
+  // replacing it.
+  void Choose(const QString& path, const std::string& file) {
+    if (save_ && ask_ && file != ownFile_ && NameTaken(file) && !MayReplace(path)) return;
+    chosen_ = path;
+    chosenFile_ = file;
+    QDialog::accept();
+  }
+
+  // The row of the file whose name is not UTF-8 selected alone in the list;
+  // else an invalid index.
+  QModelIndex PickedRow() const {
+    auto* rows = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!list_ || !rows || !rows->selectionModel()) return {};
+    const QModelIndexList selected = rows->selectionModel()->selectedRows();
+    return selected.size() == 1 && list_->IsOtherName(selected.front()) ? selected.front() : QModelIndex();
+  }
+  QString PickedName() const { return PickedRow().data().toString(); }
+  // The real path of the file picked so, when the name field shows its name
+  // or none; else empty.
+  std::string PickedFile(const QString& typed) const {
+    const QModelIndex row = PickedRow();
+    if (!row.isValid() || (!typed.isEmpty() && row.data().toString() != typed)) return {};
+    return list_->RealPath(row);
+  }
+
+  // Writes the name of a file whose name is not UTF-8, selected in the list,
+  // in the name field where the user is not typing, as Qt writes its own. Qt
+  // is not told: it would select a file of that name in UTF-8 beside it.
+  void ShowPickedName() {
+    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit || edit->hasFocus() || !edit->isVisible()) return;
+    const QModelIndex row = PickedRow();
+    if (!row.isValid()) return;
+    const QSignalBlocker quiet(edit);
+    edit->setText(row.data().toString());
+  }
+
+  // A row double-clicked, or Enter on it.
+  void Activated(const QModelIndex& row) {
+    if (!list_->IsOtherName(row)) {
+      QMetaObject::invokeMethod(this, "_q_enterDirectory", Q_ARG(QModelIndex, row));
+      return;
+    }
+    auto* rows = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!rows || !edit) return;
+    rows->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    {
+      const QSignalBlocker quiet(edit);
+      edit->setText(row.sibling(row.row(), 0).data().toString());
+    }
+    accept();
+  }
+
   // The text typed as a path: absolute, from the home folder ("~/"), or in the
   // folder shown.
   QString TypedPath(const QString& typed) const {
@@ -303,6 +389,7 @@ class TOneFileDialog : public QFileDialog {
     }
     for (QString& name : read) name = QDir::cleanPath(directory().absoluteFilePath(name));
     for (const QModelIndex& row : list->selectionModel()->selectedRows()) {
+      if (list_ && list_->IsOtherName(row)) continue;  // a file, whatever else bears its name
       const QString path = QDir::cleanPath(row.data(QFileSystemModel::FilePathRole).toString());
       if (QFileInfo(path).isDir() && !read.contains(path)) return true;
     }
@@ -336,12 +423,14 @@ class TOneFileDialog : public QFileDialog {
 
   bool save_;
   bool ask_;
-  QString ownFile_;
+  std::string ownFile_;
+  TFileList* list_ = nullptr;
   QString chosen_;
+  std::string chosenFile_;
 };
 
-// Qt's own file dialog with the program's file icons.
-void PrepareFileDialog(QFileDialog& dialog, bool save) {
+// Qt's own file dialog with the program's file icons and file list.
+void PrepareFileDialog(TOneFileDialog& dialog, bool save, TOtherNames otherNames) {
   // Set before the event loop runs: the model takes each file's icon and type
   // when its folder's listing arrives, which is queued.
   dialog.setIconProvider(&FileIcons());
@@ -351,7 +440,7 @@ void PrepareFileDialog(QFileDialog& dialog, bool save) {
   dialog.setOptions(options);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setProxyModel(new TFrenchFileColumns(&dialog));
+  dialog.UseFileList(otherNames);
   // Qt's labels of the folder and type lists name no buddy, so a screen reader
   // would read those lists by the choice they show: each label names its list.
   for (const auto& [label, list] : {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
@@ -381,7 +470,9 @@ void BrowseOutputFile(QWidget& printDialog) {
   // The print dialog itself asks before it writes over an existing file.
   TOneFileDialog dialog(&printDialog, QCoreApplication::translate("QPrintDialog", "Print To File ..."),
                         TOneFileDialog::kSave, TOneFileDialog::kReplaceSilently);
-  PrepareFileDialog(dialog, true);
+  // The print dialog's field holds a name as text: a file whose name is not
+  // UTF-8 could not be named there by its bytes, so none is listed.
+  PrepareFileDialog(dialog, true, TOtherNames::kLeftOut);
   const QString current = edit->text();
   if (!current.isEmpty()) dialog.selectFile(current);
   if (ExecModal(dialog) != QDialog::Accepted) return;
@@ -458,8 +549,8 @@ void TFileDialog::SetProperty(const std::string& property, const TValue& value) 
 
 bool TFileDialog::Run(bool save, const std::string& ownFile) {
   TOneFileDialog dialog(DialogParent(), Q(Title), save ? TOneFileDialog::kSave : TOneFileDialog::kOpen,
-                        TOneFileDialog::kAskBeforeReplacing, Q(ownFile));
-  PrepareFileDialog(dialog, save);
+                        TOneFileDialog::kAskBeforeReplacing, ownFile);
+  PrepareFileDialog(dialog, save, TOtherNames::kListed);
   if (!DefaultExt.empty()) dialog.setDefaultSuffix(Q(DefaultExt));
   // Each entry is shown as its description; the pattern after it is what Qt
   // filters with ("*.*" means every file, as on the systems the texts come from).
@@ -477,18 +568,22 @@ bool TFileDialog::Run(bool save, const std::string& ownFile) {
   }
   if (!InitialDir.empty()) dialog.setDirectory(Q(InitialDir));
   // A pattern ("*.pas") shows in the name field as typed there.
-  if (!FileName.empty()) dialog.selectFile(Q(FileName));
+  if (!FileName.empty()) {
+    dialog.selectFile(Q(FileName));
+    dialog.SelectOtherName(FileName);
+  }
   if (ExecModal(dialog) != QDialog::Accepted) return false;
-  QString path = dialog.Chosen();
-  if (path.isEmpty()) return false;
+  std::string path = dialog.ChosenFile();
+  if (path.empty()) return false;
   // The default extension is for a name typed without one: an existing file
   // without extension opens as it is.
-  if (!save && !DefaultExt.empty() && !QFileInfo::exists(path)) {
-    QString bare = path.left(path.size() - 1 - Q(DefaultExt).size());
-    if (path.endsWith("." + Q(DefaultExt)) && QFileInfo(bare).isFile()) path = bare;
+  const std::string extension = "." + DefaultExt;
+  struct stat status {};
+  if (!save && !DefaultExt.empty() && path.ends_with(extension) && ::stat(path.c_str(), &status) != 0) {
+    const std::string bare = files::RealPathOf(path.substr(0, path.size() - extension.size()));
+    if (::stat(bare.c_str(), &status) == 0 && S_ISREG(status.st_mode)) path = bare;
   }
-  // A name shown decoded (one that is not UTF-8) is opened and saved by its real bytes.
-  FileName = files::RealPathOf(U(path));
+  FileName = path;
   return true;
 }
 

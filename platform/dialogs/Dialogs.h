@@ -74,9 +74,12 @@ class TFileDialog : public TComponent {
 
  protected:
   // Runs the dialog; on confirmation stores the chosen full path in FileName,
-  // in the bytes the system holds: a name that is not UTF-8 shows decoded as
-  // Windows-1252 and is chosen by typing it so. A name holding a NUL or a
-  // control character is refused, saying so, the dialog staying open.
+  // in the bytes the system holds: a file whose name is not UTF-8 is listed,
+  // and typed, as its name reads in Windows-1252, and picked in the list (a
+  // click and the button, a double click, Enter) it is that file, whatever
+  // else shows alike. Typed, a name of a file in UTF-8 wins; one that several
+  // such files show as is refused, saying so, as is a name holding a NUL or a
+  // control character, the dialog staying open.
   // The name typed is taken as written, double quotes included; a pattern typed
   // there ("*.dpr") filters the list. A FileName holding a pattern shows it in
   // the name field. A save asks before replacing an existing file but `ownFile`.
