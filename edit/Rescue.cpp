@@ -1,6 +1,9 @@
 #include "edit/Rescue.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "edit/Edit.h"
@@ -25,6 +28,12 @@ constexpr const char* kUntitledName = "sans-titre";
 std::vector<std::string>& FallbackFolders() {
   static auto* folders = new std::vector<std::string>;
   return *folders;
+}
+
+// True when the folders `a` and `b` (each ending in '/') are one folder.
+bool SameFolder(const std::string& a, const std::string& b) {
+  struct stat x {}, y {};
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 void SayOnStandardError(const std::string& line) {
@@ -60,9 +69,20 @@ bool RescueUnsavedText() {
 }
 
 void TellOfRescuedTexts(const std::string& path) {
-  for (const std::string& rescue : RescuesOf(path)) {
-    std::string told =
-        "Un texte de " + path + ", non enregistré quand le programme s'est arrêté, est conservé dans " + rescue + ".";
+  const auto slash = path.rfind('/');
+  const std::string folder = path.substr(0, slash + 1);
+  const std::string name = path.substr(slash + 1);
+  std::vector<std::pair<std::string, std::string>> rescues;  // each with whose text it is
+  for (std::string& rescue : RescuesOf(path)) rescues.emplace_back(std::move(rescue), "Un texte de " + path);
+  // Where the document's folder took no new file, its rescue went to one of the
+  // user's folders under the document's name alone, which another document of
+  // that name may share: told as the text of a file of that name.
+  for (const std::string& other : FallbackFolders())
+    if (!SameFolder(other, folder.empty() ? "./" : folder))
+      for (std::string& rescue : RescuesOf(other + name))
+        rescues.emplace_back(std::move(rescue), "Un texte d'un fichier nommé " + name);
+  for (const auto& [rescue, whose] : rescues) {
+    std::string told = whose + ", non enregistré quand le programme s'est arrêté, est conservé dans " + rescue + ".";
     // Saved since, the same text: the rescue is only a double.
     if (CompareWithCopy(path, rescue) == TSameBytes::kSame)
       told += " Le fichier contient ce même texte : ce fichier n'en est qu'un double.";

@@ -16,5 +16,7 @@ void ArmRescue();
 bool RescueUnsavedText();
 
 // At the opening of `path`, before anything else: tells of each text rescued
-// beside it, which the user keeps ("&Non", the default) or lets go.
+// beside it, then of each rescued under its name in the user's folders (where
+// a folder that took no new file sent it), which the user keeps ("&Non", the
+// default) or lets go.
 void TellOfRescuedTexts(const std::string& path);

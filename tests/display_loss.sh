@@ -8,7 +8,7 @@
 #    for an untitled text or a document whose folder refuses a new file;
 #  - nothing unsaved: Qt's line alone, nothing written;
 #  - the next opening of the document tells of the rescued text before it
-#    loads the file, and "Non", the default, keeps it.
+#    loads the file, wherever the rescue went, and "Non", the default, keeps it.
 #   tests/display_loss.sh PROGRAM
 set -u
 program=$(realpath "$1")
@@ -132,18 +132,24 @@ start && open_file "$doc" && window=$(wait_window '^Scrivora \[doc.pas\]$') && t
   same_bytes "$doc" 'abc\r\n' "the document's own file"
 }
 
-echo "== the next opening tells of it"
-start_display
-start && open_file "$doc" && {
-  box=$(wait_window '^Avertissement$') || fail "the opening told nothing of the rescued text"
-  xdotool search --onlyvisible --name '^Scrivora \[ \]$' >/dev/null ||
-    fail "the file was loaded before the rescued text was told of"
-  [ -n "$box" ] && wait_focus "$box" && xdotool key Return
-  window=$(wait_window '^Scrivora \[doc.pas\]$') || fail "the file did not open after the question"
-  [ -e "$doc.scrivora-secours" ] || fail "\"Non\", the default, did not keep the rescued text"
-  kill "$pid"
-  wait "$pid"
+# next_opening_tells DOC RESCUE WHAT: a new run's opening of DOC (doc.pas)
+# tells of RESCUE before it loads the file, and "Non", the default, keeps it.
+next_opening_tells() {
+  start_display
+  start && open_file "$1" && {
+    box=$(wait_window '^Avertissement$') || fail "$3: the opening told nothing of the rescued text"
+    xdotool search --onlyvisible --name '^Scrivora \[ \]$' >/dev/null ||
+      fail "$3: the file was loaded before the rescued text was told of"
+    [ -n "$box" ] && wait_focus "$box" && xdotool key Return
+    wait_window '^Scrivora \[doc.pas\]$' >/dev/null || fail "$3: the file did not open after the question"
+    [ -e "$2" ] || fail "$3: \"Non\", the default, did not keep the rescued text"
+    kill "$pid"
+    wait "$pid"
+  }
 }
+
+echo "== the next opening tells of it"
+next_opening_tells "$doc" "$doc.scrivora-secours" "beside the document"
 
 echo "== an untitled text, and a folder that refuses a new file"
 for case in untitled locked; do
@@ -165,6 +171,9 @@ for case in untitled locked; do
   fi
   said "$case" "$qt_line" "$(rescued_line "$rescue")"
 done
+
+echo "== the next opening of a document whose folder refused tells of its rescue"
+next_opening_tells "$work/locked/doc.pas" "$work/home/Documents/doc.pas.scrivora-secours" "in Documents"
 
 [ "$failures" -eq 0 ] && echo "display loss: all checks passed"
 [ "$failures" -eq 0 ]

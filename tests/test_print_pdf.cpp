@@ -33,6 +33,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -375,14 +376,31 @@ TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
                                       std::pair{fifo, "Ne peut créer le fichier " + fifo + notAFile},
                                       std::pair{std::string("/dev/full"), "Ne peut créer le fichier /dev/full" + notAFile}}) {
     SCOPED_TRACE(path);
-    if (path == "/dev/full" && !QFile::exists("/dev/full")) {  // not a Linux device tree
+    const bool device = path == "/dev/full";
+    if (device && !QFile::exists("/dev/full")) {  // not a Linux device tree
       ++withoutDevice;
       continue;
     }
     Printer().SetOutputFileName(path);
     TDeadline deadline("a print to " + path);
-    EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, {"Ligne"}, 2, true); }), message);
+    auto print = [&] { return MessageOf([&] { PrintListing(Printer(), font_, {"Ligne"}, 2, true); }); };
+    // Root may replace the machine's own device: the print to it runs as
+    // nobody, who may not, so that no fault of the refusal can do it.
+    std::string said;
+    if (device && ::geteuid() == 0) {
+      said = ReportFromChild([&](std::string& report) {
+        ASSERT_TRUE(::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+        report = print();
+      });
+    } else {
+      said = print();
+    }
+    EXPECT_EQ(said, message);
     EXPECT_FALSE(Printer().Printing());
+    if (device) {
+      struct stat status {};
+      EXPECT_TRUE(::stat("/dev/full", &status) == 0 && S_ISCHR(status.st_mode)) << "/dev/full is no device now";
+    }
   }
 
   Printer().SetOutputFileName(Path("aborted.pdf").toStdString());

@@ -165,6 +165,31 @@ class RescueTest : public EditWindowTest {
  protected:
   QTemporaryDir dir;
   std::string Path(const std::string& name) { return dir.path().toStdString() + "/" + name; }
+
+  // Opens `path` answering its questions, in order, with `answers`; returns
+  // the texts of the questions, each a warning whose default is "&Non".
+  std::vector<std::string> OpenAnswering(const std::string& path, const std::vector<TModalResult>& answers) {
+    std::vector<std::string> boxes;
+    PushModalAnswer([&](QDialog& d) {
+      auto* dialog = qobject_cast<QFileDialog*>(&d);
+      if (!dialog) return int(QDialog::Rejected);
+      dialog->selectFile(QString::fromStdString(path));
+      QMetaObject::invokeMethod(dialog, "accept");
+      return dialog->result();
+    });
+    for (TModalResult answer : answers)
+      PushModalAnswer([&boxes, answer](QDialog& d) {
+        auto& box = static_cast<QMessageBox&>(d);
+        boxes.push_back(box.text().toStdString());
+        EXPECT_EQ(box.windowTitle(), "Avertissement");
+        EXPECT_EQ(box.defaultButton()->text(), "&Non");
+        return int(answer);
+      });
+    FrmEdit->CmdOuvrir->Click();
+    EXPECT_EQ(PendingModalAnswers(), 0) << "fewer questions than answers";
+    ClearModalAnswers();  // none may outlive `boxes`
+    return boxes;
+  }
 };
 
 // The document's unsaved text, as a save writes it: beside its file, else in
@@ -229,26 +254,7 @@ TEST_F(RescueTest, OpeningTellsOfEachRescuedTextFirst) {
            "." + double_ + " Supprimer ce fichier ?";
   };
   std::vector<std::string> boxes;
-  // Opens doc.pas answering its questions, in order, with `answers`.
-  auto open = [&](std::vector<TModalResult> answers) {
-    boxes.clear();
-    PushModalAnswer([&](QDialog& d) {
-      auto* dialog = qobject_cast<QFileDialog*>(&d);
-      if (!dialog) return int(QDialog::Rejected);
-      dialog->selectFile(QString::fromStdString(doc));
-      QMetaObject::invokeMethod(dialog, "accept");
-      return dialog->result();
-    });
-    for (TModalResult answer : answers)
-      PushModalAnswer([&boxes, answer](QDialog& d) {
-        auto& box = static_cast<QMessageBox&>(d);
-        boxes.push_back(box.text().toStdString());
-        EXPECT_EQ(box.windowTitle(), "Avertissement");
-        EXPECT_EQ(box.defaultButton()->text(), "&Non");
-        return int(answer);
-      });
-    FrmEdit->CmdOuvrir->Click();
-  };
+  auto open = [&](std::vector<TModalResult> answers) { boxes = OpenAnswering(doc, answers); };
 
   open({mrNo, mrNo, mrNo});
   ASSERT_EQ(boxes.size(), 3u);
@@ -269,6 +275,41 @@ TEST_F(RescueTest, OpeningTellsOfEachRescuedTextFirst) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0], told(doc + ".scrivora-secours-2",
                            " Le fichier contient ce même texte : ce fichier n'en est qu'un double."));
+}
+
+// A document whose folder took no new file had its text rescued in the user's
+// Documents folder, under its name alone: the next opening of the document
+// tells of it there, as the text of a file of that name, before anything else.
+// A rescue of another name is not told of, and a document in that very folder
+// is told of its rescue once.
+TEST_F(RescueTest, OpeningTellsOfATextRescuedInTheUsersFolder) {
+  ASSERT_TRUE(QDir().mkpath(dir.path() + "/Documents"));
+  THomeScope home(dir.path());
+  ArmRescue();
+  const std::string doc = Path("parti/doc.pas");  // its folder gone: even root's rescue goes elsewhere
+  Memo().SetText("abc\r\n");
+  Doc().DocFileName = doc;
+  Doc().DocModified = true;
+  {
+    TStandardErrorCapture err(Path("err"));
+    ASSERT_TRUE(RescueUnsavedText());
+  }
+  const std::string rescue = Path("Documents/doc.pas.scrivora-secours");
+  ASSERT_EQ(ReadFile(rescue), "abc\r\n");
+  WriteFile(Path("Documents/autre.pas.scrivora-secours"), "autre");
+  Doc().DocModified = false;  // as the next run starts
+  ASSERT_TRUE(QDir().mkpath(dir.path() + "/parti"));
+  WriteFile(doc, "ancien\r\n");
+
+  const std::string told = ", non enregistré quand le programme s'est arrêté, est conservé dans " + rescue +
+                           ". Supprimer ce fichier ?";
+  EXPECT_EQ(OpenAnswering(doc, {mrNo}), std::vector<std::string>{"Un texte d'un fichier nommé doc.pas" + told});
+  EXPECT_EQ(Doc().DocFileName, doc);
+  EXPECT_EQ(ReadFile(rescue), "abc\r\n") << "\"Non\", the default, keeps it";
+
+  const std::string besideIt = Path("Documents/doc.pas");
+  WriteFile(besideIt, "autre texte\r\n");
+  EXPECT_EQ(OpenAnswering(besideIt, {mrNo}), std::vector<std::string>{"Un texte de " + besideIt + told});
 }
 
 // A session's end that may not ask keeps the unsaved text instead, and the

@@ -31,7 +31,11 @@
 
 #include "TestSupport.h"
 #include "platform/core/Error.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/FileNames.h"
+#include "platform/files/KeptCopies.h"
+#include "platform/files/NameSeries.h"
+#include "platform/files/SaveStrategies.h"
 #include "platform/widgets/Memo.h"
 #include "textfile/FileAccess.h"
 #include "textfile/FileCompare.h"
@@ -91,6 +95,8 @@ namespace {
 
 // True: open() refuses O_TMPFILE as a file system without it does.
 bool gNoUnnamedTemporary = false;
+// Every path open() opened, kept while a test watches.
+std::optional<std::set<std::string>> gOpenedPaths;
 
 mode_t ModeArgument(int flags, va_list arguments) {
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
@@ -110,7 +116,9 @@ extern "C" int open(const char* path, int flags, ...) {
     errno = EOPNOTSUPP;
     return -1;
   }
-  return real(path, flags, mode);
+  const int fd = real(path, flags, mode);
+  if (fd >= 0 && gOpenedPaths) gOpenedPaths->insert(path);
+  return fd;
 }
 extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
@@ -525,6 +533,9 @@ TEST(FileNames, OtherNamesOfAFolderAreItsRegularFiles) {
   EXPECT_TRUE(platform::files::OtherNamesIn(dir / "absent").empty());
 }
 
+// A load refuses anything but a regular file before it opens it: opening a
+// device may act (a watchdog starts, a tape rewinds), and a FIFO's other end
+// would see a reader come.
 TEST(FileFailures, LoadOpensOnlyRegularFiles) {
   const FailureRow rows[] = {
       {"missing file", [](const TempDir& d) { return d / "absent.pas"; }, kCannotOpen},
@@ -542,7 +553,10 @@ TEST(FileFailures, LoadOpensOnlyRegularFiles) {
     TempDir dir;
     const std::string path = row.prepare(dir);
     BlockingGuard guard;
+    gOpenedPaths.emplace();
     EXPECT_EQ(FailureOf([&] { ReadTextFileBytes(path); }), row.messagePrefix + path);
+    EXPECT_EQ(gOpenedPaths->count(path), 0u) << "opened";
+    gOpenedPaths.reset();
   }
 }
 
@@ -1114,6 +1128,66 @@ TEST(AtomicSave, FollowsALinkInASharedFolderOnlyWhenItsOwnerMayLeadThere) {
   }
 }
 
+// A content written out beside its file before it takes the file's place (a
+// PDF listing), during whose writing something else takes the file's name.
+class TContentRacedForItsName : public platform::files::TScratchContent {
+ public:
+  TContentRacedForItsName(platform::files::TScratchFile& scratch, std::function<void()> meanwhile)
+      : TScratchContent(scratch), meanwhile_(std::move(meanwhile)) {}
+  platform::files::TScratchFile* ScratchIn(const std::string& folder) override {
+    meanwhile_();
+    return TScratchContent::ScratchIn(folder);
+  }
+
+ private:
+  std::function<void()> meanwhile_;
+};
+
+// What takes the file's name while the new content is flushed beside it (a
+// neighbour's FIFO, another program's file; as root, a device would be next)
+// is never replaced: only the regular file examined first, or a name still
+// free, receives the new content, and nothing of it is left behind.
+TEST(AtomicSave, WhatTakesTheNameMeanwhileIsNeverReplaced) {
+  enum class Kind { Fifo, Regular };
+  struct Row {
+    const char* name;
+    bool existed;  // a file had the name when the write began
+    Kind meanwhile;
+  } rows[] = {
+      {"a FIFO where no file was", false, Kind::Fifo},
+      {"another program's file where no file was", false, Kind::Regular},
+      {"the file replaced by a FIFO", true, Kind::Fifo},
+      {"the file replaced by another program's file", true, Kind::Regular},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string target = dir / "liste.pdf";
+    if (row.existed) WriteRaw(target, "old listing");
+    const std::string expected = row.meanwhile == Kind::Fifo ? "FIFO" : "theirs";
+    std::string failure;
+    {
+      platform::files::TScratchFile scratch(dir.Path() + "/", 0644);
+      platform::files::WriteAllAt(scratch.Fd(), "new listing", 0);
+      TContentRacedForItsName content(scratch, [&] {
+        if (row.meanwhile == Kind::Fifo) {
+          ::unlink(target.c_str());
+          ::mkfifo(target.c_str(), 0666);
+        } else {  // as another program saves, through a name of its own
+          WriteRaw(dir / "autre", "theirs");
+          ::rename((dir / "autre").c_str(), target.c_str());
+        }
+      });
+      BlockingGuard guard;
+      failure = FailureOf([&] { platform::files::WriteWholeFile(target, content); });
+    }
+    EXPECT_EQ(failure, kCannotCreate + target);
+    const struct stat now = StatOf(target);
+    EXPECT_EQ(S_ISFIFO(now.st_mode) ? "FIFO" : ReadRaw(target), expected);
+    EXPECT_EQ(Snapshot(dir.Path()).size(), 1u) << "the new content was left behind";
+  }
+}
+
 // Only "no such file" means the file is gone: any other failure to examine it
 // leaves open that it is there, changed.
 TEST(FileLookup, TellsAMissingFileFromOneThatCannotBeExamined) {
@@ -1196,6 +1270,8 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
       {"without unnamed temporary files", [](const TempDir&) {}, "unit1.pas", {"unit1.pas"}, false, true},
       {"folder the user may not write, written in place",
        [](const TempDir& d) { ::chmod((d / "unit1.pas").c_str(), 0666); }, "unit1.pas", {"unit1.pas"}, true},
+      {"folder the user may not write, without unnamed temporary files",
+       [](const TempDir& d) { ::chmod((d / "unit1.pas").c_str(), 0666); }, "unit1.pas", {"unit1.pas"}, true, true},
   };
   // The same seed replays the same pauses; where they land in the save still
   // depends on the machine's pace.
@@ -1422,9 +1498,83 @@ TEST(KeptCopies, AnOpeningTellsOfTheFilesOwnCopiesOnly) {
   }
 }
 
+// The user's own folder of copies, where a save keeps the old content of a file
+// in a folder the user may not write, is one no one else may enter, move or
+// replace: a link under its name (in /var/tmp anyone may plant one, leading the
+// copies into a folder of their choosing and hiding them once removed), a
+// folder another user made, one open to others, or one inside a folder another
+// user may change is refused, and the copies go elsewhere. Asked as nobody.
+TEST(KeptCopies, TheUsersFolderOfCopiesIsNoOneElsesToChange) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kNobody = 65534;
+  // A folder `path`, with `mode`, of `owner`.
+  auto folder = [](const std::string& path, mode_t mode, uid_t owner) {
+    ::mkdir(path.c_str(), 0700);
+    ::chmod(path.c_str(), mode);
+    return ::chown(path.c_str(), owner, owner) == 0;
+  };
+  struct Row {
+    const char* name;
+    std::function<bool(const TempDir&)> prepare;  // makes XDG_STATE_HOME, "state"
+    bool taken;  // else the copies go to another folder
+  } rows[] = {
+      {"a folder of the user's own", [&](const TempDir& d) { return folder(d / "state", 0755, kNobody); }, true},
+      {"XDG_STATE_HOME a link to a folder of the user's",
+       [&](const TempDir& d) {
+         return folder(d / "ailleurs", 0755, kNobody) && ::symlink("ailleurs", (d / "state").c_str()) == 0;
+       },
+       true},
+      {"a link planted in a shared folder, to a folder of the user's",
+       [&](const TempDir& d) {
+         return folder(d / "state", 01777, 0) && folder(d / "prive", 0700, kNobody) &&
+                ::symlink("../prive", (d / "state/scrivora").c_str()) == 0;
+       },
+       false},
+      {"a folder another user made in a shared folder",
+       [&](const TempDir& d) { return folder(d / "state", 01777, 0) && folder(d / "state/scrivora", 0700, 0); },
+       false},
+      {"a folder of the user's open to others",
+       [&](const TempDir& d) {
+         return folder(d / "state", 0755, kNobody) && folder(d / "state/scrivora", 0755, kNobody);
+       },
+       false},
+      {"inside a folder another user may change",
+       [&](const TempDir& d) { return folder(d / "partage", 0777, 0) && folder(d / "partage/state", 0755, kNobody) &&
+                                      ::symlink("partage/state", (d / "state").c_str()) == 0; },
+       false},
+  };
+  // The folder the refused rows fall back on goes again, unless it was there.
+  struct TSpareFolder {
+    const std::string path = "/var/tmp/scrivora-" + std::to_string(kNobody);
+    const bool there = fs::exists(fs::symlink_status(path));
+    ~TSpareFolder() {
+      if (!there) ::rmdir(path.c_str());
+    }
+  } spare;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    ASSERT_TRUE(row.prepare(dir));
+    const std::string state = dir / "state";
+    const std::string found = FailureInChild({.asNobody = true}, [&] {
+      ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+      throw platform::EError(platform::files::UserCopiesFolder(true));
+    });
+    if (row.taken) {
+      EXPECT_EQ(found, state + "/scrivora/");
+    } else {
+      EXPECT_NE(found.rfind(state, 0), 0u) << found;
+      EXPECT_NE(found.rfind(dir.Path(), 0), 0u) << found;
+    }
+  }
+}
+
 // The copy of the old content keeps it from no one who could read the file and
 // shows it to no one who could not: it takes the file's owner and group where
 // the saver may give them, and no group rights where its group is another.
+// Whoever may write the file may not write the copy: a neighbour could fake
+// the old content in it, or hide it behind a write lock.
 TEST(InPlaceSave, TheCopyHasTheReadersOfTheFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   constexpr uid_t kNobody = 65534;
@@ -1441,8 +1591,8 @@ TEST(InPlaceSave, TheCopyHasTheReadersOfTheFile) {
   } rows[] = {
       {"root saves another user's file", kNobody, kNobody, 0640, {}, kNobody, kNobody, 0640},
       {"a member of the file's group", 0, kShared, 0660, {.asNobody = true, .groups = {kShared}}, kNobody,
-       kShared, 0660},
-      {"no member of the file's group", 0, 0, 0666, {.asNobody = true}, kNobody, kNobody, 0606},
+       kShared, 0640},
+      {"no member of the file's group", 0, 0, 0666, {.asNobody = true}, kNobody, kNobody, 0604},
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -29,8 +29,13 @@ FileLookup LookUpFile(const std::string& path) {
 
 std::string ReadTextFileBytes(const std::string& path, FileIdentity* identity) {
   if (platform::files::HoldsControlCharacter(path)) FailOpen(path);
-  // O_NONBLOCK: opening a FIFO or a device must not wait; fstat then refuses it.
-  TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  // Refused before it is opened: opening a device may act (a watchdog starts,
+  // a tape rewinds), a FIFO's writer would see a reader come.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) FailOpen(path);
+  // O_NONBLOCK: should it be replaced meanwhile, opening a FIFO or a device
+  // must not wait; fstat then refuses it.
+  TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.Valid()) FailOpen(path);
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) FailOpen(path);

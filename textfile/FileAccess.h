@@ -25,8 +25,9 @@ FileLookup LookUpFile(const std::string& path);
 // Returns the bytes of the regular file `path`, at most kMaxLoadSize of them,
 // and stores the identity of the file read in `identity` when given.
 // Throws "Ne peut ouvrir le fichier %s" when it is missing, not a regular file
-// (folder, FIFO, device: refused at once, never waited on) or unreadable, and
-// "Le texte est supérieur à 32 K" when it is longer, before reading anything.
+// (folder, FIFO, device: refused before it is opened, never waited on) or
+// unreadable, and "Le texte est supérieur à 32 K" when it is longer, before
+// reading anything.
 std::string ReadTextFileBytes(const std::string& path, FileIdentity* identity = nullptr);
 
 // Makes `bytes` the whole content of the file `path` and returns the identity

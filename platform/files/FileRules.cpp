@@ -100,8 +100,10 @@ void TakeOwnerOf(int fd, const struct stat& old) {
 }
 
 void TakeReadersOf(int fd, const struct stat& old) {
-  // Owner first: changing it may clear bits that fchmod then sets.
-  mode_t bits = old.st_mode & 0777;
+  // Owner first: changing it may clear bits that fchmod then sets. Readers
+  // only: whoever may write the file may not change or lock its copy, which
+  // would fake or hide the old content.
+  mode_t bits = old.st_mode & 0755;
   struct stat made {};
   if (::fstat(fd, &made) != 0) throw EFileError(TFileStage::kWrite, errno);
   if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {

@@ -48,9 +48,9 @@ bool MayTakeOwnerOf(const struct stat& old);
 void TakeOwnerOf(int fd, const struct stat& old);
 
 // Gives the open file `fd`, a copy of the file `old` that this process made,
-// the readers of `old`: its owner and group where it may, its permission bits,
-// and no group rights under a group it could not give, whose members may not
-// be the file's readers.
+// the readers of `old`: its owner and group where it may, its permission bits
+// but write for group and others, and no group rights under a group it could
+// not give, whose members may not be the file's readers.
 void TakeReadersOf(int fd, const struct stat& old);
 
 // True when the file examined as `copy` may pass for a copy of the file

@@ -24,19 +24,52 @@ std::string UserCopyPrefix(const struct stat& status) {
   return mark;
 }
 
+// True when no one but this user and root may rename, remove or replace
+// `folder` or any folder above it: each is this user's or root's, and no other
+// user may write in it unless it is sticky. Otherwise another user could move
+// the folder of copies away (hiding them) or put one of their choosing there.
+bool OnlyOursToChange(const std::string& folder) {
+  char* resolved = ::realpath(folder.c_str(), nullptr);
+  if (!resolved) return false;
+  std::string path = resolved;
+  std::free(resolved);
+  for (;;) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return false;
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) return false;
+    const bool othersWrite =
+        (status.st_mode & S_IWOTH) || ((status.st_mode & S_IWGRP) && status.st_gid != ::getegid());
+    if (othersWrite && !(status.st_mode & S_ISVTX)) return false;
+    if (path == "/") return true;
+    const auto slash = path.rfind('/');
+    path = slash == 0 ? std::string("/") : path.substr(0, slash);
+  }
+}
+
 // True when `folder` (ending in '/') is a folder of this user's own that no
-// one else may enter; makes it so when `make` says and it is not there.
+// one else may enter nor change; makes it so when `make` says and it is not
+// there. A link under its name is refused, not followed: in /var/tmp anyone
+// may plant one, leading the copies into a folder of their choosing.
 bool OwnPrivateFolder(const std::string& folder, bool make) {
-  if (make) ::mkdir(folder.c_str(), 0700);
+  const std::string entry = folder.substr(0, folder.size() - 1);  // a final '/' would follow a link
+  if (make) ::mkdir(entry.c_str(), 0700);
   struct stat status {};
-  return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
-         (status.st_mode & 077) == 0;
+  return ::lstat(entry.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+         (status.st_mode & 077) == 0 && OnlyOursToChange(entry);
 }
 
 // Makes each folder of `path` below `from` that is not there yet, for this user alone.
 void MakeFolders(const std::string& from, const std::string& path) {
   for (size_t slash = from.size() + 1; (slash = path.find('/', slash)) != std::string::npos; ++slash)
     ::mkdir(path.substr(0, slash).c_str(), 0700);
+}
+
+// `folder`, rid of what dead writes left there under random names (a copy or
+// a listing cut short, where the file system has no unnamed files) when a new
+// one is about to be written there, as `make` says.
+std::string Cleared(const std::string& folder, bool make) {
+  if (make) ClearDeadLeftovers(folder, std::string());
+  return folder;
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
@@ -110,12 +143,12 @@ std::string UserCopiesFolder(bool make) {
   if (!base.empty()) {
     const std::string folder = base + "/scrivora/";
     if (make) MakeFolders(state && state[0] == '/' ? base : std::string(home), folder);
-    if (OwnPrivateFolder(folder, make)) return folder;
+    if (OwnPrivateFolder(folder, make)) return Cleared(folder, make);
   }
   // A home that cannot hold it (none, read-only, another user's): a folder of
   // the user's in /var/tmp, which outlives a restart as /tmp may not.
   const std::string spare = "/var/tmp/scrivora-" + std::to_string(::geteuid()) + "/";
-  return OwnPrivateFolder(spare, make) ? spare : std::string();
+  return OwnPrivateFolder(spare, make) ? Cleared(spare, make) : std::string();
 }
 
 TKeptCopy::TKeptCopy(const std::string& file, int fd, const struct stat& status) {

@@ -41,8 +41,10 @@ class TKeptCopy {
   bool kept_ = false;
 };
 
-// The user's own folder of copies, made (only the user may enter it) when
-// `make` says so and it is not there yet; "" when there is none to be had.
+// The user's own folder of copies, made (only the user may enter or change it)
+// when `make` says so and it is not there yet, and then rid of the new
+// contents that dead writes left in it (NameSeries.h); "" when there is none
+// to be had.
 std::string UserCopiesFolder(bool make);
 
 // The copies of previous contents of `path` (links followed) that rewrites

@@ -156,7 +156,7 @@ void ClearDeadLeftovers(const std::string& folder, const std::string& file) {
   std::vector<std::string> dead;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    const int earlier = SeriesNumber(kEarlierNewPrefix, stem, kEarlierNewSuffix, name);
+    const int earlier = stem.empty() ? 0 : SeriesNumber(kEarlierNewPrefix, stem, kEarlierNewSuffix, name);
     if (IsRandomName(name) || (earlier > 0 && earlier <= kEarlierNewNames)) dead.push_back(name);
   }
   ::closedir(dir);
@@ -228,6 +228,11 @@ void TScratchFile::Replace(const std::string& target) {
     throw EFileError(error == EACCES || error == EPERM ? TFileStage::kCreate : TFileStage::kWrite, error);
   }
   named_.clear();
+}
+
+void TScratchFile::CreateAs(const std::string& target) {
+  if (!LinkAs(target)) throw EFileError(TFileStage::kCreate, EEXIST);
+  named_.clear();  // the file's from now on
 }
 
 std::string TScratchFile::PublishAsCopy(const std::string& stem) {

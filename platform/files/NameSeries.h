@@ -62,8 +62,9 @@ bool HeldByALiveWrite(int fd);
 TFileDescriptor OpenToTest(const std::string& name);
 
 // Removes from `folder` the new contents that dead writes of this user left
-// there: random ".scrivora-XXXXXX" names, and `file`'s names of earlier
-// versions. Never waits; never touches another user's file or a held one.
+// there: random ".scrivora-XXXXXX" names, and, when `file` is not "", its
+// names of earlier versions. Never waits; never touches another user's file or
+// a held one.
 void ClearDeadLeftovers(const std::string& folder, const std::string& file);
 
 // A file being written in a folder, unnamed until it is complete where the
@@ -86,6 +87,10 @@ class TScratchFile {
   // name of its own when it has none. On failure nothing is left under any
   // name. Throws EFileError(kCreate) when refused, kWrite otherwise.
   void Replace(const std::string& target);
+  // Gives the complete file the name `target`, which must be free: whatever
+  // took it since it was found free stays, and this throws
+  // EFileError(kCreate, EEXIST), leaving nothing under any name.
+  void CreateAs(const std::string& target);
   // Gives the complete file the first free name of the copy series of `stem`
   // in its folder, never replacing a file, and returns that name.
   std::string PublishAsCopy(const std::string& stem);

@@ -44,7 +44,8 @@ FileIdentity CreateNewFile(const TTarget& target, TNewContent& content) {
   if (TScratchFile* scratch = content.ScratchIn(folder)) {
     SyncFile(scratch->Fd());
     const FileIdentity written = IdentityOfOpen(scratch->Fd());
-    scratch->Replace(target.path);
+    // Never over what took the name since it was found free (a FIFO, a device).
+    scratch->CreateAs(target.path);
     SyncFolder(FolderOf(target.path));
     return written;
   }
@@ -83,6 +84,12 @@ FileIdentity ReplaceThroughScratch(const TTarget& target, TNewContent& content) 
   if (own) content.WriteTo(own->Fd());
   SyncFile(scratch->Fd());
   const FileIdentity written = IdentityOfOpen(scratch->Fd());
+  // The name may have been given to something else while the new file was
+  // written and flushed: only the regular file examined is ever replaced.
+  struct stat now {};
+  if (::lstat(target.path.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != target.status.st_dev ||
+      now.st_ino != target.status.st_ino)
+    FailCreate(EAGAIN);
   scratch->Replace(target.path);
   SyncFolder(FolderOf(target.path));
   return written;
