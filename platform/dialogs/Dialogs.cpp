@@ -249,7 +249,7 @@ class TOneFileDialog : public QFileDialog {
     if (files::HoldsControlCharacter(U(typed))) {
       RunBox(windowTitle(),
              "Le nom " + files::ShownWithoutControls(U(typed)) +
-                 " contient un caractère nul ou de contrôle : aucun fichier ne peut porter ce nom.",
+                 " contient un caractère nul ou de contrôle, que Scrivora n'accepte pas dans un nom de fichier.",
              QMessageBox::Warning, mbOK);
       return;
     }
