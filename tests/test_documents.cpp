@@ -769,7 +769,7 @@ TEST_F(DocumentTest, NameWithAControlCharacterIsRefusedInTheDialog) {
     dialog->reject();
   });
   FrmEdit->MnuEnregSous->Action()->trigger();
-  const QString end = " contient un caractère nul ou de contrôle, que Scrivora n'accepte pas dans un nom de fichier.";
+  const QString end = " contient un caractère nul ou de contrôle : choisissez un nom sans ce caractère.";
   EXPECT_EQ(seen, (std::vector<QString>{"Le nom shown?hidden.pas" + end, "Le nom a?b.pas" + end}));
   EXPECT_EQ(stayedOpen, (std::vector<bool>{true, true}));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});

@@ -249,7 +249,7 @@ class TOneFileDialog : public QFileDialog {
     if (files::HoldsControlCharacter(U(typed))) {
       RunBox(windowTitle(),
              "Le nom " + files::ShownWithoutControls(U(typed)) +
-                 " contient un caractère nul ou de contrôle, que Scrivora n'accepte pas dans un nom de fichier.",
+                 " contient un caractère nul ou de contrôle : choisissez un nom sans ce caractère.",
              QMessageBox::Warning, mbOK);
       return;
     }
