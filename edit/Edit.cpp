@@ -37,9 +37,11 @@ std::string Grouped(long long n) {
 // a save over the file asks it.
 std::string DroppedBytesStatement(const std::string& path, long long dropped) {
   const long long after = dropped - 1;
+  std::string following;
+  if (after == 1) following = " et celui qui le suit";
+  else if (after > 1) following = " et les " + Grouped(after) + " qui le suivent";
   return "Le fichier " + path +
-         " contient un octet nul : le texte s'arrête avant lui, et l'enregistrer effacera cet octet" +
-         (after > 0 ? " et les " + Grouped(after) + " qui le suivent" : std::string());
+         " contient un octet nul : le texte s'arrête avant lui, et l'enregistrer effacera cet octet" + following;
 }
 
 // True when the text may be written to `path`: the file is as this document

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "edit/Edit.h"
+#include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/forms/Application.h"
@@ -36,8 +37,10 @@ bool SameFolder(const std::string& a, const std::string& b) {
   return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+// `line` names files as the boxes do: a name that is not UTF-8 read as
+// Windows-1252, so that the line stays UTF-8 text.
 void SayOnStandardError(const std::string& line) {
-  std::fputs(("scrivora : " + line + "\n").c_str(), stderr);
+  std::fputs(("scrivora : " + ShownFileName(line) + "\n").c_str(), stderr);
   std::fflush(stderr);
 }
 
@@ -85,12 +88,13 @@ void TellOfRescuedTexts(const std::string& path) {
     std::string told = whose + ", non enregistré quand le programme s'est arrêté, est conservé dans " + rescue + ".";
     // Saved since, the same text: the rescue is only a double.
     if (CompareWithCopy(path, rescue) == TSameBytes::kSame)
-      told += " Le fichier contient ce même texte : ce fichier n'en est qu'un double.";
+      told += " Le fichier contient ce même texte : le texte conservé n'en est qu'un double.";
     if (!MayRemoveLeftoverCopy(rescue)) {
       MessageDlg(told + " Vous ne pouvez pas le supprimer.", TMsgDlgType::mtWarning, mbOK, 0);
       continue;
     }
-    if (MessageDlg(told + " Supprimer ce fichier ?", TMsgDlgType::mtWarning, mbYes | mbNo, 0, mbNo) != mrYes)
+    // Named as the text kept, never "ce fichier", which the document's file could be taken for.
+    if (MessageDlg(told + " Supprimer le texte conservé ?", TMsgDlgType::mtWarning, mbYes | mbNo, 0, mbNo) != mrYes)
       continue;
     // Shown without ending the command: the file is still to be opened.
     try {

@@ -558,6 +558,8 @@ TEST_F(DocumentTest, SaveOverBytesANulKeptOutOfTheTextAsksFirst) {
        tail + " et les 5 qui le suivent.", tail + " et les 5 qui le suivent" + ending, "avant", false},
       {"a NUL as the last byte", std::string("avant\0", 6), Command::Save, {{Reply::Yes}}, tail + ".",
        tail + ending, "avant", false},
+      {"one byte after the NUL", std::string("avant\0x", 7), Command::Save, {{Reply::No}},
+       tail + " et celui qui le suit.", tail + " et celui qui le suit" + ending, std::string("avant\0x", 7), true},
       {"Save As elsewhere asks nothing", std::string("avant\0apres", 11), Command::SaveAs,
        {{Reply::Pick, "autre.pas"}}, tail + " et les 5 qui le suivent.", "", std::string("avant\0apres", 11),
        false},
@@ -1032,7 +1034,7 @@ TEST_F(DocumentTest, NameWithAControlCharacterIsRefusedInTheDialog) {
     dialog->reject();
   });
   FrmEdit->MnuEnregSous->Action()->trigger();
-  const QString end = " contient un caractère nul ou de contrôle : aucun fichier ne peut porter ce nom.";
+  const QString end = " contient un caractère nul ou de contrôle : choisissez un nom sans ce caractère.";
   EXPECT_EQ(seen, (std::vector<QString>{"Le nom shown?hidden.pas" + end, "Le nom a?b.pas" + end}));
   EXPECT_EQ(stayedOpen, (std::vector<bool>{true, true}));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});

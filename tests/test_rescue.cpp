@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +76,22 @@ class THomeScope {
  private:
   QByteArray saved_, savedConfig_;
 };
+
+// The names in `folder` that end like a rescue, by their bytes: Qt lists no
+// name that is not UTF-8.
+std::vector<std::string> RescuesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::string end = ".scrivora-secours";
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+        names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  return names;
+}
 
 // A name of `n` bytes ending in `end`.
 std::string LongName(size_t n, char end) { return std::string(n - 1, 'n') + end; }
@@ -202,6 +219,7 @@ TEST_F(RescueTest, UnsavedTextGoesBesideItsFileElseToTheUsersFolders) {
     bool modified;
     bool documents;        // the home holds a Documents folder
     const char* expected;  // the rescue, from the test folder; "" none
+    const char* said = nullptr;  // its name on standard error, when not `expected`
   };
   const Case cases[] = {
       {"a document", "doc.pas", true, true, "doc.pas.scrivora-secours"},
@@ -209,6 +227,8 @@ TEST_F(RescueTest, UnsavedTextGoesBesideItsFileElseToTheUsersFolders) {
       {"untitled", "", true, true, "maison/Documents/sans-titre.scrivora-secours"},
       {"untitled, no Documents folder", "", true, false, "maison/sans-titre.scrivora-secours"},
       {"nothing unsaved", "doc.pas", false, true, ""},
+      {"a name that is not UTF-8, said as the boxes show it", "\xE9t\xE9.pas", true, true,
+       "\xE9t\xE9.pas.scrivora-secours", "\u00E9t\u00E9.pas.scrivora-secours"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,18 +245,19 @@ TEST_F(RescueTest, UnsavedTextGoesBesideItsFileElseToTheUsersFolders) {
     EXPECT_TRUE(RescueUnsavedText());
     const std::string said = err.Text();
     EXPECT_EQ(ReadFile(root + "doc.pas"), "ancien\r\n") << "the document's own file is never touched";
-    const QStringList written =
-        QDir(test.path()).entryList({"*.scrivora-secours"}, QDir::Files) +
-        QDir(test.path() + "/maison").entryList({"*.scrivora-secours"}, QDir::Files) +
-        QDir(test.path() + "/maison/Documents").entryList({"*.scrivora-secours"}, QDir::Files);
+    std::vector<std::string> written;
+    for (const char* folder : {"", "maison/", "maison/Documents/"})
+      for (const std::string& name : RescuesIn(root + folder)) written.push_back(folder + name);
     if (!*c.expected) {
-      EXPECT_TRUE(written.isEmpty());
+      EXPECT_TRUE(written.empty());
       EXPECT_EQ(said, "");
       continue;
     }
-    EXPECT_EQ(written.size(), 1);
+    EXPECT_EQ(written, std::vector<std::string>{c.expected});
     EXPECT_EQ(ReadFile(root + c.expected), "\xE9t\xE9\r\nabc");
-    EXPECT_EQ(said, "scrivora : le texte non enregistré est conservé dans " + root + c.expected + "\n");
+    EXPECT_EQ(said, "scrivora : le texte non enregistré est conservé dans " + root + (c.said ? c.said : c.expected) +
+                        "\n");
+    ::unlink((root + c.expected).c_str());  // a name Qt cannot remove
   }
 }
 
@@ -251,7 +272,7 @@ TEST_F(RescueTest, OpeningTellsOfEachRescuedTextFirst) {
   WriteFile(doc + ".scrivora-copie", "ancien");
   auto told = [&](const std::string& rescue, const std::string& double_) {
     return "Un texte de " + doc + ", non enregistré quand le programme s'est arrêté, est conservé dans " + rescue +
-           "." + double_ + " Supprimer ce fichier ?";
+           "." + double_ + " Supprimer le texte conservé ?";
   };
   std::vector<std::string> boxes;
   auto open = [&](std::vector<TModalResult> answers) { boxes = OpenAnswering(doc, answers); };
@@ -274,7 +295,7 @@ TEST_F(RescueTest, OpeningTellsOfEachRescuedTextFirst) {
   open({mrNo, mrNo});
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0], told(doc + ".scrivora-secours-2",
-                           " Le fichier contient ce même texte : ce fichier n'en est qu'un double."));
+                           " Le fichier contient ce même texte : le texte conservé n'en est qu'un double."));
 }
 
 // A document whose folder took no new file had its text rescued in the user's
@@ -302,7 +323,7 @@ TEST_F(RescueTest, OpeningTellsOfATextRescuedInTheUsersFolder) {
   WriteFile(doc, "ancien\r\n");
 
   const std::string told = ", non enregistré quand le programme s'est arrêté, est conservé dans " + rescue +
-                           ". Supprimer ce fichier ?";
+                           ". Supprimer le texte conservé ?";
   EXPECT_EQ(OpenAnswering(doc, {mrNo}), std::vector<std::string>{"Un texte d'un fichier nommé doc.pas" + told});
   EXPECT_EQ(Doc().DocFileName, doc);
   EXPECT_EQ(ReadFile(rescue), "abc\r\n") << "\"Non\", the default, keeps it";

@@ -475,8 +475,7 @@ TEST(FileFailures, NameWithAControlCharacterIsRefused) {
     SCOPED_TRACE(static_cast<int>(c));
     const std::string path = dir / ("shown" + std::string(1, c) + "hidden.pas");
     EXPECT_EQ(FailureOf([&] { WriteTextFileBytes(path, "text\r\n"); }),
-              kCannotCreate + dir / "shown?hidden.pas" +
-                  " : un nom de fichier ne peut contenir de caractère nul ni de contrôle");
+              kCannotCreate + dir / "shown?hidden.pas" + " : caractère nul ou de contrôle dans le nom");
     EXPECT_EQ(FailureOf([&] { ReadTextFileBytes(path); }).substr(0, kCannotOpen.size()), kCannotOpen);
     EXPECT_EQ(Snapshot(dir.Path()).size(), 0u);
   }

@@ -27,9 +27,14 @@ bool HasFixedSize(const QDialog& dialog) {
   return dialog.minimumSize() == dialog.maximumSize() && !dialog.minimumSize().isEmpty();
 }
 
+// The line round a frameless dialog, which no frame draws: without it the
+// dialog's edges vanish over a window of the same colour.
+QColor OutlineColor(const QWidget& widget) { return widget.palette().color(QPalette::Window).darker(160); }
+
 // The title bar of a frameless dialog: its caption, whole where it fits, and
 // one close button, which closes the dialog as a frame's close button does;
-// dragging the bar moves the dialog, through the compositor.
+// dragging the bar moves the dialog, through the compositor. It draws the
+// dialog's outline too.
 class TTitleBar : public QWidget {
  public:
   static constexpr int kHeight = 28;
@@ -51,12 +56,21 @@ class TTitleBar : public QWidget {
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Resize || event->type() == QEvent::WindowTitleChange) Follow();
+    // The dialog's background is filled by now; its children paint after.
+    if (event->type() == QEvent::Paint) {
+      QPainter outline(&dialog_);
+      outline.setPen(OutlineColor(dialog_));
+      outline.drawRect(dialog_.rect().adjusted(0, 0, -1, -1));
+    }
     return false;
   }
 
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window).darker(112));
+    // The bar covers the top of the dialog's outline: it draws that part.
+    painter.setPen(OutlineColor(*this));
+    painter.drawPolyline(QPolygon{{0, height()}, {0, 0}, {width() - 1, 0}, {width() - 1, height()}});
     painter.setPen(palette().color(QPalette::WindowText));
     QFont font = painter.font();
     font.setBold(true);

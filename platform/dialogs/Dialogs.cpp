@@ -275,7 +275,7 @@ class TOneFileDialog : public QFileDialog {
     if (files::HoldsControlCharacter(U(typed))) {
       RunBox(windowTitle(),
              "Le nom " + files::ShownWithoutControls(U(typed)) +
-                 " contient un caractère nul ou de contrôle : aucun fichier ne peut porter ce nom.",
+                 " contient un caractère nul ou de contrôle : choisissez un nom sans ce caractère.",
              QMessageBox::Warning, mbOK);
       return;
     }

@@ -14,7 +14,7 @@ std::string ReasonOf(int error, TRefusal refusal) {
     case TRefusal::kForeignLink: return "lien symbolique d'un autre utilisateur dans un dossier partagé";
     case TRefusal::kReadOnly: return "fichier en lecture seule";
     case TRefusal::kNoCopyPlace: return "aucun dossier où conserver une copie de son contenu";
-    case TRefusal::kControlName: return "un nom de fichier ne peut contenir de caractère nul ni de contrôle";
+    case TRefusal::kControlName: return "caractère nul ou de contrôle dans le nom";
     case TRefusal::kNone: break;
   }
   if (IsOutOfSpace(error)) return "espace disque insuffisant";
