@@ -1,6 +1,5 @@
 #include "textfile/Rescue.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,12 +35,10 @@ std::vector<std::string> RescuesOf(const std::string& path) {
   const std::string folder = FolderPart(path);
   const std::string name = BaseName(path);
   std::vector<std::pair<int, std::string>> found;
-  DIR* dir = ::opendir(FolderOf(path).c_str());
-  if (!dir) return {};
-  while (const dirent* entry = ::readdir(dir)) {
-    const int number = NumberInSeries(name, kRescueSuffix, entry->d_name);
+  for (const std::string& entry : FolderEntries(folder)) {
+    const int number = NumberInSeries(name, kRescueSuffix, entry);
     if (number == 0) continue;
-    const std::string rescue = folder + entry->d_name;
+    const std::string rescue = folder + entry;
     struct stat status {};
     if (::lstat(rescue.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
       continue;
@@ -49,7 +46,6 @@ std::vector<std::string> RescuesOf(const std::string& path) {
     if (const TFileDescriptor held = OpenToTest(rescue); held.Valid() && HeldByALiveWrite(held.Get())) continue;
     found.emplace_back(number, rescue);
   }
-  ::closedir(dir);
   std::sort(found.begin(), found.end());
   std::vector<std::string> rescues;
   for (auto& [number, rescue] : found) rescues.push_back(std::move(rescue));

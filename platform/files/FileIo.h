@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::files {
 
@@ -65,5 +66,10 @@ std::string FolderPart(const std::string& path);
 std::string FolderOf(const std::string& path);
 // The last part of `path`.
 std::string BaseName(const std::string& path);
+
+// The names in `folder` ("" for the current one) but "." and "..", in the
+// order the folder lists them; none where it cannot be read. Listed whole
+// before any is acted on, so a caller may remove or create names meanwhile.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 }  // namespace platform::files

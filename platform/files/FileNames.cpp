@@ -37,13 +37,9 @@ TRealPath FindRealPath(const std::string& path) {
   if (::lstat((folder + name).c_str(), &status) == 0) return {folder + name, {}};
   std::string real = folder + name;
   int matches = 0;
-  if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view held = entry->d_name;
-      if (IsValidUtf8(held) || ShownFileName(held) != name) continue;
-      if (++matches == 1) real = folder + std::string(held);
-    }
-    ::closedir(dir);
+  for (const std::string& held : FolderEntries(folder)) {
+    if (IsValidUtf8(held) || ShownFileName(held) != name) continue;
+    if (++matches == 1) real = folder + held;
   }
   if (matches > 1) return {path, name};
   return {real, {}};

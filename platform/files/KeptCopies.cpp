@@ -1,6 +1,5 @@
 #include "platform/files/KeptCopies.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,15 +69,6 @@ void MakeFolders(const std::string& from, const std::string& path) {
 std::string Cleared(const std::string& folder, bool make) {
   if (make) ClearDeadLeftovers(folder, std::string());
   return folder;
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-    ::closedir(dir);
-  }
-  return names;
 }
 
 // True when `copy` may be told of as a copy kept for the file examined as
