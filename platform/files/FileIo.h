@@ -48,6 +48,9 @@ class TFileDescriptor {
   int fd_;
 };
 
+// Reads `size` bytes into `into` from the file's offset, fewer only at the end
+// of the file; returns how many.
+size_t ReadUpTo(int fd, char* into, size_t size);
 // Writes every byte of `bytes` at `offset`.
 void WriteAllAt(int fd, std::string_view bytes, off_t offset);
 // Copies the first `length` bytes of `from` to offset 0 of `to`.
