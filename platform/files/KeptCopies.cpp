@@ -177,12 +177,11 @@ std::vector<std::string> KeptCopiesOf(const std::string& path) {
   } catch (const EFileError&) {
     return {};  // a link not to follow leads to no copy
   }
-  struct stat file {};
-  const bool exists = ::stat(target.path.c_str(), &file) == 0 && S_ISREG(file.st_mode);
-  std::vector<std::pair<int, std::string>> found = CopiesBeside(target.path, exists ? &file : nullptr);
+  const struct stat* file = target.exists && S_ISREG(target.status.st_mode) ? &target.status : nullptr;
+  std::vector<std::pair<int, std::string>> found = CopiesBeside(target.path, file);
   std::sort(found.begin(), found.end());
   std::vector<std::pair<int, std::string>> aside;
-  if (exists) aside = CopiesAside(file);
+  if (file) aside = CopiesAside(*file);
   std::sort(aside.begin(), aside.end());
   std::vector<std::string> copies;
   for (auto* list : {&found, &aside})
