@@ -8,7 +8,6 @@
 
 #include "edit/Edit.h"
 #include "platform/core/CodePage.h"
-#include "platform/core/Error.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/forms/Application.h"
 #include "platform/widgets/Program.h"
@@ -94,13 +93,6 @@ void TellOfRescuedTexts(const std::string& path) {
       continue;
     }
     // Named as the text kept, never "ce fichier", which the document's file could be taken for.
-    if (MessageDlg(told + " Supprimer le texte conservé ?", TMsgDlgType::mtWarning, mbYes | mbNo, 0, mbNo) != mrYes)
-      continue;
-    // Shown without ending the command: the file is still to be opened.
-    try {
-      RemoveLeftoverCopy(rescue);
-    } catch (const EError& failure) {
-      Application().ShowException(failure.what());
-    }
+    AskToRemove(told + " Supprimer le texte conservé ?", {rescue});
   }
 }
