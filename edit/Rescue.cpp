@@ -37,7 +37,7 @@ std::vector<std::string>& FallbackFolders() {
 // True when the folders `a` and `b` are one folder.
 bool SameFolder(const std::string& a, const std::string& b) {
   struct stat x {}, y {};
-  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && platform::files::IsSameFile(x, y);
 }
 
 // `line` names files as the boxes do: a name that is not UTF-8 read as

@@ -21,6 +21,8 @@ FileIdentity IdentityFrom(const struct stat& status) {
           static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
+bool IsSameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 FileIdentity IdentityOfOpen(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) FailWrite(errno);

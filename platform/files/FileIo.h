@@ -21,6 +21,8 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 FileIdentity IdentityFrom(const struct stat& status);
+// True when `a` and `b` examined one file: the same device and inode.
+bool IsSameFile(const struct stat& a, const struct stat& b);
 // The identity of the open file `fd`.
 FileIdentity IdentityOfOpen(int fd);
 

@@ -92,7 +92,7 @@ std::vector<std::pair<int, std::string>> CopiesBeside(const std::string& path, c
     for (const std::string& name : entries) {
       struct stat other {};
       if (name != stems.front() && ::lstat((folder + name).c_str(), &other) == 0 && S_ISREG(other.st_mode) &&
-          other.st_dev == file->st_dev && other.st_ino == file->st_ino)
+          IsSameFile(other, *file))
         stems.push_back(name);
     }
   }

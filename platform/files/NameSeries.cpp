@@ -85,8 +85,7 @@ void RemoveOwnDeadLeftover(const std::string& name) {
   if (HeldByALiveWrite(file.Get())) return;
   struct stat named {};
   // Still the file tested: otherwise a new write took the name meanwhile.
-  if (::lstat(name.c_str(), &named) != 0 || named.st_dev != locked.st_dev || named.st_ino != locked.st_ino)
-    return;
+  if (::lstat(name.c_str(), &named) != 0 || !IsSameFile(named, locked)) return;
   ::unlink(name.c_str());
 }
 
