@@ -115,10 +115,6 @@ void WriteLock(int fd) {
 
 }  // namespace
 
-std::string CopyName(const std::string& folder, const std::string& stem, int number) {
-  return NameInSeries(folder, stem, kOldContentCopySuffix, number);
-}
-
 int CopyNumber(const std::string& stem, const std::string& name) {
   return NumberInSeries(stem, kOldContentCopySuffix, name);
 }
