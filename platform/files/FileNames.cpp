@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/core/CodePage.h"
@@ -11,15 +12,19 @@
 
 namespace platform::files {
 
+namespace {
+
+// Bytes 1 to 31 and 127, and the NUL.
+bool IsControlCharacter(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+}  // namespace
+
 bool HoldsControlCharacter(std::string_view name) {
-  for (const char c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-  return false;
+  return std::any_of(name.begin(), name.end(), IsControlCharacter);
 }
 
 std::string ShownWithoutControls(std::string name) {
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  std::replace_if(name.begin(), name.end(), IsControlCharacter, '?');
   return name;
 }
 
