@@ -175,8 +175,7 @@ TTarget PrepareWrite(const std::string& path) {
   try {
     TTarget target = ResolveLinks(path);
     CheckWritable(target);
-    if (!target.exists && ::faccessat(AT_FDCWD, FolderOf(target.path).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-      FailCreate(errno);
+    if (!target.exists && !MayCreateIn(FolderOf(target.path))) FailCreate(errno);
     return target;
   } catch (const EFileError& failure) {
     throw failure.Named(path);
