@@ -417,7 +417,7 @@ void TMemo::SetText(std::string_view bytes) { ReplaceAll(NormalizeLineBreaks(byt
 
 void TMemo::ReplaceAll(std::string bytes) {
   Sync();
-  if (bytes.size() == state_->bytes.size() && state_->bytes.Equals(0, bytes.size(), bytes)) return;
+  if (state_->bytes.Equals(0, state_->bytes.size(), bytes)) return;
   BeginBatch();
   state_->selectionPending = false;  // the new text starts with a caret at 0
   // Qt clears the document for a new text: not inside an open edit block.
@@ -819,7 +819,7 @@ void TMemo::Sync() const {
   if (oldMiddleEnd < byteFrom) {
     // Cannot happen with a well-formed report; start again from the document.
     std::string all = BytesOfRange(0, chars);
-    s.changed |= !(all.size() == s.bytes.size() && s.bytes.Equals(0, all.size(), all));
+    s.changed |= !s.bytes.Equals(0, s.bytes.size(), all);
     s.bytes.Assign(all);
     s.linesValid = false;
     return;
