@@ -6,6 +6,7 @@
 set -u
 program=$1
 . "$(dirname "$0")/toolbar.sh"
+. "$(dirname "$0")/x_session.sh"
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
 # In /tmp, which the user can reach whatever TMPDIR says; a runtime folder of its
 # own too, or Qt would make /tmp/runtime-USER and leave it.
@@ -17,13 +18,8 @@ if [ "$(id -u)" -eq 0 ]; then
   chown -R nobody "$home" "$runtime"
   as_user=(runuser -u nobody --)
 fi
-# -noreset: between two clients the server would reset itself and refuse
-# whoever connects meanwhile, which a loaded machine makes last.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
-read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
-xvfb=$!
+start_xvfb
 trap 'kill $xvfb 2>/dev/null; rm -rf "$home" "$runtime"' EXIT
-export DISPLAY=:$number
 
 "${as_user[@]}" env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME \
   HOME="$home" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" "$program" 2>/dev/null &

@@ -7,6 +7,7 @@
 set -u
 program=$1
 . "$(dirname "$0")/toolbar.sh"
+. "$(dirname "$0")/x_session.sh"
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
 home=$(mktemp -d)
 runtime=$(mktemp -d)  # an XDG_RUNTIME_DIR of 0700 that holds no bus socket
@@ -18,15 +19,9 @@ marked() {
     grep -qzxF "$mark" "$environ" 2>/dev/null && { environ=${environ#/proc/}; echo "${environ%/environ}"; }
   done
 }
-# Xvfb picks a free display itself and writes its number on the descriptor given.
-# -noreset: between two clients the server would reset itself and refuse
-# whoever connects meanwhile, which a loaded machine makes last.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
-read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
-xvfb=$!
+start_xvfb
 # Whatever happens, nothing the program started outlives the test.
 trap 'left=$(marked); [ -z "$left" ] || kill $left 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$home" "$runtime"' EXIT
-export DISPLAY=:$number
 unset QT_QPA_PLATFORM
 
 env -u DBUS_SESSION_BUS_ADDRESS -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME \
