@@ -18,15 +18,9 @@ work=$(mktemp -d)
 mkdir -m 700 "$work/home" "$work/runtime"
 # Every process started here carries this mark, wherever it goes.
 mark=SCRIVORA_SCREEN_READER_RUN=$$-$RANDOM
-marked() {
-  local environ
-  for environ in /proc/[0-9]*/environ; do
-    grep -qzxF "$mark" "$environ" 2>/dev/null && { environ=${environ#/proc/}; echo "${environ%/environ}"; }
-  done
-}
 cleanup() {
   local left
-  left=$(marked)
+  left=$(marked "$mark")
   [ -z "$left" ] || kill -KILL $left 2>/dev/null
   [ -n "${xvfb:-}" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
   rm -rf "$work"

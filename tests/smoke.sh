@@ -13,26 +13,15 @@ home=$(mktemp -d)
 runtime=$(mktemp -d)  # an XDG_RUNTIME_DIR of 0700 that holds no bus socket
 # Every process the program starts inherits this mark, wherever it goes.
 mark=SCRIVORA_SMOKE_RUN=$$-$RANDOM
-marked() {
-  local environ
-  for environ in /proc/[0-9]*/environ; do
-    grep -qzxF "$mark" "$environ" 2>/dev/null && { environ=${environ#/proc/}; echo "${environ%/environ}"; }
-  done
-}
 start_xvfb
 # Whatever happens, nothing the program started outlives the test.
-trap 'left=$(marked); [ -z "$left" ] || kill $left 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$home" "$runtime"' EXIT
+trap 'left=$(marked "$mark"); [ -z "$left" ] || kill $left 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$home" "$runtime"' EXIT
 unset QT_QPA_PLATFORM
 
 env -u DBUS_SESSION_BUS_ADDRESS -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME \
   HOME="$home" XDG_RUNTIME_DIR="$runtime" "$mark" "$program" &
 pid=$!
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^Scrivora \[ \]$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(wait_window '^Scrivora \[ \]$' 30)
 if [ -z "$window" ]; then
   echo "FAIL: no window 'Scrivora [ ]' appeared"
   kill $pid 2>/dev/null
@@ -53,7 +42,7 @@ fi
 wait $pid
 status=$?
 echo "exit status $status"
-left=$(marked)
+left=$(marked "$mark")
 if [ -n "$left" ]; then
   echo "FAIL: processes the program started still run after it:"
   for p in $left; do echo "  $p: $(tr '\0' ' ' </proc/"$p"/cmdline 2>/dev/null)"; done
