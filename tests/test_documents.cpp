@@ -79,15 +79,6 @@ QLineEdit* TypeName(QWidget* dialog, const QString& name) {
   return edit;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // The paths under `folder` that `text` names, in the order it names them: a
 // question about copies is checked for the files it names, whatever its words.
 std::vector<std::string> PathsNamedIn(const std::string& text, const std::string& folder) {
