@@ -31,7 +31,9 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -133,6 +135,13 @@ class TDeadline {
   const char* outerWhat_;
   int outerSeconds_;
 };
+
+// Makes this process the user nobody (uid and gid 65534) with `groups` as its
+// only supplementary groups, none unless given, as a child of a test run by
+// root does to act as another user; false when it cannot.
+inline bool BecomeNobody(const std::vector<gid_t>& groups = {}) {
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
 
 // Runs `body` in a forked child and returns the report `body` writes. The
 // child's failures are this test's: each failed EXPECT or ASSERT, ADD_FAILURE

@@ -1754,7 +1754,7 @@ TEST_F(DocumentTest, CopiesTheUserMayNotRemoveAreOnlyToldOf) {
 
     // The child answers "&Oui" where it is asked and reports what it saw.
     const std::string report = ReportFromChild([&](std::string& report) {
-      ASSERT_TRUE(::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) << "cannot become nobody";
+      ASSERT_TRUE(BecomeNobody()) << "cannot become nobody";
       PushModalAnswer([&](QDialog& d) {
         auto* dialog = As<QFileDialog>(d);
         if (!dialog) return int(QDialog::Rejected);

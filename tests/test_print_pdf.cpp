@@ -389,7 +389,7 @@ TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
     std::string said;
     if (device && ::geteuid() == 0) {
       said = ReportFromChild([&](std::string& report) {
-        ASSERT_TRUE(::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+        ASSERT_TRUE(BecomeNobody());
         report = print();
       });
     } else {
@@ -578,7 +578,7 @@ TEST_F(PrintPdf, AListingOverAFileKeepsItsReaders) {
     ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), owner, owner), 0);
     Printer().SetOutputFileName(pdf.toStdString());
     ReportFromChild([&](std::string&) {
-      ASSERT_FALSE(row.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) << "cannot become nobody";
+      ASSERT_FALSE(row.asNobody && !BecomeNobody()) << "cannot become nobody";
       EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, {"Nouveau"}, 1, true); }), "");
     });
     EXPECT_EQ(ReadPdf(QFile::decodeName(pdf)).PageText(1), "Nouveau");
@@ -630,7 +630,7 @@ TEST_F(PrintPdf, AListingOverAFileWrittenInPlaceNeverEmptiesNorRemovesIt) {
     ASSERT_EQ(::stat(pdf.constData(), &before), 0);
     Printer().SetOutputFileName(pdf.toStdString());
     const std::string message = ReportFromChild([&](std::string& report) {
-      ASSERT_FALSE(row.asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) << "cannot become nobody";
+      ASSERT_FALSE(row.asNobody && !BecomeNobody()) << "cannot become nobody";
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{row.limit, row.limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
