@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -63,6 +64,18 @@ inline std::string ReadFile(const std::string& path) {
 // Writes `bytes` as the whole of the file at `path`.
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The names in `folder` by their bytes, as the system lists them (Qt lists no
+// name that is not UTF-8); none when it cannot be read.
+inline std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* entries = ::opendir(folder.c_str());
+  if (!entries) return names;
+  while (const dirent* entry = ::readdir(entries))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+  ::closedir(entries);
+  return names;
 }
 
 // True where the environment says CI (CI set, as .ci/run and most CI systems

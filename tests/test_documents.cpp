@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,7 +30,6 @@
 #include <optional>
 #include <random>
 #include <set>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
@@ -208,13 +206,8 @@ class DocumentTest : public EditWindowTest {
   void TearDown() override {
     EditWindowTest::TearDown();
     const std::string folder = U(dir.path());
-    if (DIR* entries = ::opendir(folder.c_str())) {
-      std::vector<std::string> names;
-      while (const dirent* entry = ::readdir(entries)) names.emplace_back(entry->d_name);
-      ::closedir(entries);
-      for (const std::string& name : names)
-        if (!IsValidUtf8(name)) (void)(::unlink((folder + "/" + name).c_str()) == 0 || ::rmdir((folder + "/" + name).c_str()));
-    }
+    for (const std::string& name : NamesIn(folder))
+      if (!IsValidUtf8(name)) (void)(::unlink((folder + "/" + name).c_str()) == 0 || ::rmdir((folder + "/" + name).c_str()));
   }
   std::string Path(const std::string& name) { return name.empty() ? "" : U(dir.path()) + "/" + name; }
 
@@ -742,10 +735,7 @@ TEST_F(DocumentTest, NameThatIsNotUtf8OpensAndSavesByItsRealBytes) {
   EXPECT_EQ(ReadFile(real), "encore");
   EXPECT_EQ(Doc().DocFileName, real);
   // Qt lists no such name: the folder is read as the system holds it.
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(U(dir.path())))
-    names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"\xe9t\xe9.pas"});
+  EXPECT_EQ(NamesIn(U(dir.path())), std::vector<std::string>{"\xe9t\xe9.pas"});
 
   // Proposed again by Save As, its name means it, not a file named so in
   // UTF-8 beside it.
@@ -935,10 +925,7 @@ TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsReplacedWhenPickedInTheSaveDialog) 
     EXPECT_EQ(ReadFile(real), text);
     EXPECT_EQ(Doc().DocFileName, real);
   }
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(U(dir.path())))
-    names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"\xe9t\xe9.pas"});
+  EXPECT_EQ(NamesIn(U(dir.path())), std::vector<std::string>{"\xe9t\xe9.pas"});
 }
 
 // Names that show alike: picked in the list, each is its own file; typed, a
