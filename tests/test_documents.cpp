@@ -240,12 +240,19 @@ class DocumentTest : public EditWindowTest {
     }
   }
 
-  // Types `name` in the next file dialog, shown on the test's folder, then Enter.
-  void TypeIntoTheNextDialog(const QString& name) {
-    WhenModal([this, name](QWidget* modal) {
+  // Runs `act` on the next file dialog once it shows, moved to the test's folder.
+  void WhenFileDialog(std::function<void(QFileDialog*)> act) {
+    WhenModal([this, act = std::move(act)](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       ASSERT_NE(dialog, nullptr);
       dialog->setDirectory(dir.path());
+      act(dialog);
+    });
+  }
+
+  // Types `name` in the next file dialog, shown on the test's folder, then Enter.
+  void TypeIntoTheNextDialog(const QString& name) {
+    WhenFileDialog([name](QFileDialog* dialog) {
       QLineEdit* edit = TypeName(dialog, name);
       ASSERT_NE(edit, nullptr);
       QTest::keyClick(edit, Qt::Key_Return);
@@ -688,10 +695,7 @@ TEST_F(DocumentTest, RealSaveDialogAsksBeforeReplacingAndStaysOpenOnNo) {
     QTest::keyClick(edit, Qt::Key_Return);
     stayedOpen.push_back(dialog->isVisible());
   };
-  WhenModal([&](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    dialog->setDirectory(dir.path());
+  WhenFileDialog([&](QFileDialog* dialog) {
     typeAndAnswer(dialog, "autre.pas", Qt::Key_Escape);
     typeAndAnswer(dialog, "autre", Qt::Key_Return);  // the extension comes first
     typeAndAnswer(dialog, "autre.pas", std::nullopt);
@@ -841,10 +845,7 @@ TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsListedAndOpensWhenPicked) {
   for (const TPick how : {TPick::kClickAndButton, TPick::kDoubleClick, TPick::kEnter}) {
     SCOPED_TRACE(static_cast<int>(how));
     Doc().DocFileName.clear();
-    WhenModal([&, how](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      dialog->setDirectory(dir.path());
+    WhenFileDialog([&, how](QFileDialog* dialog) {
       sources = ListedOnceRead(dialog, {"sous.pas", "autre.pas", "été.pas", "zeta.pas"});
       if (how == TPick::kDoubleClick) {
         PickListed(dialog, how, "sous.pas");
@@ -896,10 +897,7 @@ TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsReplacedWhenPickedInTheSaveDialog) 
     Memo().SetText(text);
     Doc().DocFileName.clear();
     QString question;
-    WhenModal([&](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      dialog->setDirectory(dir.path());
+    WhenFileDialog([&](QFileDialog* dialog) {
       ListedOnceRead(dialog, {"été.pas"});
       WhenModal([&](QWidget* box) {
         auto* message = qobject_cast<QMessageBox*>(box);
@@ -954,10 +952,7 @@ TEST_F(DocumentTest, NamesThatShowAlikeArePickedInTheListAndTypedOnlyWhenOneFile
     Doc().DocModified = false;
     Doc().DocFileName.clear();
     QString refusal;
-    WhenModal([&](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      dialog->setDirectory(dir.path());
+    WhenFileDialog([&](QFileDialog* dialog) {
       ListedOnceRead(dialog, QStringList(c.utf8 ? 3 : 2, "été.pas"));
       if (c.size) {
         PickListed(dialog, TPick::kDoubleClick, "été.pas", *c.size);
@@ -993,10 +988,7 @@ TEST_F(DocumentTest, NameWithAControlCharacterIsRefusedInTheDialog) {
   Memo().SetText("texte");
   std::vector<QString> seen;
   std::vector<bool> stayedOpen;
-  WhenModal([&](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    dialog->setDirectory(dir.path());
+  WhenFileDialog([&](QFileDialog* dialog) {
     for (const QString& name : {QString("shown") + QChar(0) + "hidden.pas", QString("a\tb.pas")}) {
       QLineEdit* edit = TypeName(dialog, name);
       ASSERT_NE(edit, nullptr);
