@@ -17,26 +17,25 @@ namespace {
 
 constexpr qsizetype kPasteChars = 2 * 1024 * 1024;
 
-// French prose as a French keyboard types it: narrow no-break spaces before
-// ; : ! ? and inside « », a ligature, an arrow, a minus sign, line breaks.
-QString FrenchText() {
-  const QString line = QString::fromUtf8(
-      "\u00AB\u202FQuoi\u202F?\u202F\u00BB dit-il\u202F; la \uFB01n du fichier \u2192 "
-      "l\u2019unit\u00E9 suivante, x \u2212 1, 10\u2009000 octets.\n");
+// `line` again and again, until the text holds a paste's characters.
+QString Repeated(const char* line) {
+  const QString piece = QString::fromUtf8(line);
   QString text;
-  text.reserve(kPasteChars + line.size());
-  while (text.size() < kPasteChars) text += line;
+  text.reserve(kPasteChars + piece.size());
+  while (text.size() < kPasteChars) text += piece;
   return text;
 }
 
-// Greek, Cyrillic, Chinese and emoji: nothing of it is in the code page.
-QString ForeignText() {
-  const QString line = QString::fromUtf8("\u03B1\u03B2\u03B3 \u0416\u0417\u0418 \u4E2D\u6587 \U0001F600\n");
-  QString text;
-  text.reserve(kPasteChars + line.size());
-  while (text.size() < kPasteChars) text += line;
-  return text;
+// French prose as a French keyboard types it: narrow no-break spaces before
+// ; : ! ? and inside « », a ligature, an arrow, a minus sign, line breaks.
+QString FrenchText() {
+  return Repeated(
+      "\u00AB\u202FQuoi\u202F?\u202F\u00BB dit-il\u202F; la \uFB01n du fichier \u2192 "
+      "l\u2019unit\u00E9 suivante, x \u2212 1, 10\u2009000 octets.\n");
 }
+
+// Greek, Cyrillic, Chinese and emoji: nothing of it is in the code page.
+QString ForeignText() { return Repeated("\u03B1\u03B2\u03B3 \u0416\u0417\u0418 \u4E2D\u6587 \U0001F600\n"); }
 
 void Fit(benchmark::State& state, const QString& text) {
   for (auto _ : state) benchmark::DoNotOptimize(platform::FitToCodePage(text, platform::TBreaks::AsNewline));

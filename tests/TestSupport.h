@@ -22,14 +22,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <dirent.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -48,6 +53,29 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 inline std::string TestDataPath(const std::string& name) {
   return std::string(SCRIVORA_TEST_DATA) + "/" + name;
+}
+
+// The bytes of the file at `path`; "" when there is none.
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes `bytes` as the whole of the file at `path`.
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The names in `folder` by their bytes, as the system lists them (Qt lists no
+// name that is not UTF-8); none when it cannot be read.
+inline std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* entries = ::opendir(folder.c_str());
+  if (!entries) return names;
+  while (const dirent* entry = ::readdir(entries))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+  ::closedir(entries);
+  return names;
 }
 
 // True where the environment says CI (CI set, as .ci/run and most CI systems
@@ -120,6 +148,13 @@ class TDeadline {
   const char* outerWhat_;
   int outerSeconds_;
 };
+
+// Makes this process the user nobody (uid and gid 65534) with `groups` as its
+// only supplementary groups, none unless given, as a child of a test run by
+// root does to act as another user; false when it cannot.
+inline bool BecomeNobody(const std::vector<gid_t>& groups = {}) {
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
 
 // Runs `body` in a forked child and returns the report `body` writes. The
 // child's failures are this test's: each failed EXPECT or ASSERT, ADD_FAILURE

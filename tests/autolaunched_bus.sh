@@ -40,12 +40,8 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# -noreset: between two clients the server would reset itself and refuse
-# whoever connects meanwhile, which a loaded machine makes last.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
-read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
-xvfb=$!
-export DISPLAY=:$number HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+start_xvfb
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
 
 if command -v dbus-launch >/dev/null; then

@@ -45,12 +45,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # any is left, goes.
 start_display() {
   [ -n "$xvfb" ] && kill_display
-  # -noreset: between two clients the server would reset itself and refuse
-  # whoever connects meanwhile, which a loaded machine makes last.
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
-  read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
-  xvfb=$!
-  export DISPLAY=:$number
+  start_xvfb
 }
 # kill_display: the X server ends under the program.
 kill_display() {

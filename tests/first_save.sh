@@ -6,6 +6,7 @@
 set -u
 program=$1
 . "$(dirname "$0")/toolbar.sh"
+. "$(dirname "$0")/x_session.sh"
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
 # In /tmp, which the user can reach whatever TMPDIR says; a runtime folder of its
 # own too, or Qt would make /tmp/runtime-USER and leave it.
@@ -17,37 +18,23 @@ if [ "$(id -u)" -eq 0 ]; then
   chown -R nobody "$home" "$runtime"
   as_user=(runuser -u nobody --)
 fi
-# -noreset: between two clients the server would reset itself and refuse
-# whoever connects meanwhile, which a loaded machine makes last.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
-read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
-xvfb=$!
+start_xvfb
 trap 'kill $xvfb 2>/dev/null; rm -rf "$home" "$runtime"' EXIT
-export DISPLAY=:$number
 
 "${as_user[@]}" env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME \
   HOME="$home" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" "$program" 2>/dev/null &
 pid=$!
-wait_window() {  # wait_window TITLE-PATTERN: prints the window id
-  local w
-  for _ in $(seq 300); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 fail() { echo "FAIL: $*"; kill $pid 2>/dev/null; exit 1; }
-window=$(wait_window '^Scrivora \[ \]$') || fail "no window 'Scrivora [ ]'"
+window=$(wait_window '^Scrivora \[ \]$' 30) || fail "no window 'Scrivora [ ]'"
 sleep 0.5
 click_toolbar "$window" CmdSauver || fail "the save button is not where the toolbar has it"
-dialog=$(wait_window '^Enregistrer un fichier') || fail "no save dialog"
+dialog=$(wait_window '^Enregistrer un fichier' 30) || fail "no save dialog"
 sleep 0.5
 xdotool type --window "$dialog" --delay 20 "premier"
 xdotool key --window "$dialog" Return
 for _ in $(seq 100); do [ -e "$home/Documents/premier.pas" ] && break; sleep 0.1; done
 [ -e "$home/Documents/premier.pas" ] || fail "the first save did not go to Documents: $(find "$home" -mindepth 1)"
-window=$(wait_window '^Scrivora \[') || fail "the main window went away"
+window=$(wait_window '^Scrivora \[' 30) || fail "the main window went away"
 click_toolbar "$window" CmdQuitter || fail "the quit button is not where the toolbar has it"
 for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the program is still running after the quit command"

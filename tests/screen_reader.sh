@@ -8,6 +8,7 @@
 set -u
 program=$1
 tests=$(cd "$(dirname "$0")" && pwd)
+. "$tests/x_session.sh"
 for needed in Xvfb xdotool dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
   command -v "$needed" >/dev/null || { echo "FAIL: $needed missing"; exit 1; }
 done
@@ -17,29 +18,19 @@ work=$(mktemp -d)
 mkdir -m 700 "$work/home" "$work/runtime"
 # Every process started here carries this mark, wherever it goes.
 mark=SCRIVORA_SCREEN_READER_RUN=$$-$RANDOM
-marked() {
-  local environ
-  for environ in /proc/[0-9]*/environ; do
-    grep -qzxF "$mark" "$environ" 2>/dev/null && { environ=${environ#/proc/}; echo "${environ%/environ}"; }
-  done
-}
 cleanup() {
   local left
-  left=$(marked)
+  left=$(marked "$mark")
   [ -z "$left" ] || kill -KILL $left 2>/dev/null
   [ -n "${xvfb:-}" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# -noreset: between two clients the server would reset itself and refuse
-# whoever connects meanwhile, which a loaded machine makes last.
-exec 3< <(exec env "$mark" Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
-read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
-xvfb=$!
-export DISPLAY=:$number HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
-unset QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME DBUS_SESSION_BUS_ADDRESS
 export "$mark"
+start_xvfb 1280x1024x24
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+unset QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME DBUS_SESSION_BUS_ADDRESS
 
 # Inside the private bus: the accessibility bus, switched on as a screen reader
 # does, then the reader, which starts the program.

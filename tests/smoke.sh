@@ -7,37 +7,21 @@
 set -u
 program=$1
 . "$(dirname "$0")/toolbar.sh"
+. "$(dirname "$0")/x_session.sh"
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
 home=$(mktemp -d)
 runtime=$(mktemp -d)  # an XDG_RUNTIME_DIR of 0700 that holds no bus socket
 # Every process the program starts inherits this mark, wherever it goes.
 mark=SCRIVORA_SMOKE_RUN=$$-$RANDOM
-marked() {
-  local environ
-  for environ in /proc/[0-9]*/environ; do
-    grep -qzxF "$mark" "$environ" 2>/dev/null && { environ=${environ#/proc/}; echo "${environ%/environ}"; }
-  done
-}
-# Xvfb picks a free display itself and writes its number on the descriptor given.
-# -noreset: between two clients the server would reset itself and refuse
-# whoever connects meanwhile, which a loaded machine makes last.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
-read -r -t 30 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
-xvfb=$!
+start_xvfb
 # Whatever happens, nothing the program started outlives the test.
-trap 'left=$(marked); [ -z "$left" ] || kill $left 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$home" "$runtime"' EXIT
-export DISPLAY=:$number
+trap 'left=$(marked "$mark"); [ -z "$left" ] || kill $left 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$home" "$runtime"' EXIT
 unset QT_QPA_PLATFORM
 
 env -u DBUS_SESSION_BUS_ADDRESS -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME \
   HOME="$home" XDG_RUNTIME_DIR="$runtime" "$mark" "$program" &
 pid=$!
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^Scrivora \[ \]$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(wait_window '^Scrivora \[ \]$' 30)
 if [ -z "$window" ]; then
   echo "FAIL: no window 'Scrivora [ ]' appeared"
   kill $pid 2>/dev/null
@@ -58,7 +42,7 @@ fi
 wait $pid
 status=$?
 echo "exit status $status"
-left=$(marked)
+left=$(marked "$mark")
 if [ -n "$left" ]; then
   echo "FAIL: processes the program started still run after it:"
   for p in $left; do echo "  $p: $(tr '\0' ' ' </proc/"$p"/cmdline 2>/dev/null)"; done

@@ -254,7 +254,7 @@ std::string StartFolderAsUser(const std::string& programDir, const std::string& 
   return ReportFromChild([&](std::string& folder) {
     setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
-    ASSERT_FALSE(geteuid() == 0 && setuid(65534) != 0) << "cannot become nobody";
+    ASSERT_FALSE(geteuid() == 0 && !BecomeNobody()) << "cannot become nobody";
     folder = StartFolder(programDir);
   });
 }

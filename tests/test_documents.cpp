@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,7 +30,6 @@
 #include <optional>
 #include <random>
 #include <set>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
@@ -77,15 +75,6 @@ QLineEdit* TypeName(QWidget* dialog, const QString& name) {
   EXPECT_TRUE(edit->hasFocus());
   edit->setText(name);
   return edit;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // The paths under `folder` that `text` names, in the order it names them: a
@@ -217,13 +206,8 @@ class DocumentTest : public EditWindowTest {
   void TearDown() override {
     EditWindowTest::TearDown();
     const std::string folder = U(dir.path());
-    if (DIR* entries = ::opendir(folder.c_str())) {
-      std::vector<std::string> names;
-      while (const dirent* entry = ::readdir(entries)) names.emplace_back(entry->d_name);
-      ::closedir(entries);
-      for (const std::string& name : names)
-        if (!IsValidUtf8(name)) (void)(::unlink((folder + "/" + name).c_str()) == 0 || ::rmdir((folder + "/" + name).c_str()));
-    }
+    for (const std::string& name : NamesIn(folder))
+      if (!IsValidUtf8(name)) (void)(::unlink((folder + "/" + name).c_str()) == 0 || ::rmdir((folder + "/" + name).c_str()));
   }
   std::string Path(const std::string& name) { return name.empty() ? "" : U(dir.path()) + "/" + name; }
 
@@ -256,12 +240,19 @@ class DocumentTest : public EditWindowTest {
     }
   }
 
-  // Types `name` in the next file dialog, shown on the test's folder, then Enter.
-  void TypeIntoTheNextDialog(const QString& name) {
-    WhenModal([this, name](QWidget* modal) {
+  // Runs `act` on the next file dialog once it shows, moved to the test's folder.
+  void WhenFileDialog(std::function<void(QFileDialog*)> act) {
+    WhenModal([this, act = std::move(act)](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       ASSERT_NE(dialog, nullptr);
       dialog->setDirectory(dir.path());
+      act(dialog);
+    });
+  }
+
+  // Types `name` in the next file dialog, shown on the test's folder, then Enter.
+  void TypeIntoTheNextDialog(const QString& name) {
+    WhenFileDialog([name](QFileDialog* dialog) {
       QLineEdit* edit = TypeName(dialog, name);
       ASSERT_NE(edit, nullptr);
       QTest::keyClick(edit, Qt::Key_Return);
@@ -704,10 +695,7 @@ TEST_F(DocumentTest, RealSaveDialogAsksBeforeReplacingAndStaysOpenOnNo) {
     QTest::keyClick(edit, Qt::Key_Return);
     stayedOpen.push_back(dialog->isVisible());
   };
-  WhenModal([&](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    dialog->setDirectory(dir.path());
+  WhenFileDialog([&](QFileDialog* dialog) {
     typeAndAnswer(dialog, "autre.pas", Qt::Key_Escape);
     typeAndAnswer(dialog, "autre", Qt::Key_Return);  // the extension comes first
     typeAndAnswer(dialog, "autre.pas", std::nullopt);
@@ -751,10 +739,7 @@ TEST_F(DocumentTest, NameThatIsNotUtf8OpensAndSavesByItsRealBytes) {
   EXPECT_EQ(ReadFile(real), "encore");
   EXPECT_EQ(Doc().DocFileName, real);
   // Qt lists no such name: the folder is read as the system holds it.
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(U(dir.path())))
-    names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"\xe9t\xe9.pas"});
+  EXPECT_EQ(NamesIn(U(dir.path())), std::vector<std::string>{"\xe9t\xe9.pas"});
 
   // Proposed again by Save As, its name means it, not a file named so in
   // UTF-8 beside it.
@@ -860,10 +845,7 @@ TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsListedAndOpensWhenPicked) {
   for (const TPick how : {TPick::kClickAndButton, TPick::kDoubleClick, TPick::kEnter}) {
     SCOPED_TRACE(static_cast<int>(how));
     Doc().DocFileName.clear();
-    WhenModal([&, how](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      dialog->setDirectory(dir.path());
+    WhenFileDialog([&, how](QFileDialog* dialog) {
       sources = ListedOnceRead(dialog, {"sous.pas", "autre.pas", "été.pas", "zeta.pas"});
       if (how == TPick::kDoubleClick) {
         PickListed(dialog, how, "sous.pas");
@@ -915,10 +897,7 @@ TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsReplacedWhenPickedInTheSaveDialog) 
     Memo().SetText(text);
     Doc().DocFileName.clear();
     QString question;
-    WhenModal([&](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      dialog->setDirectory(dir.path());
+    WhenFileDialog([&](QFileDialog* dialog) {
       ListedOnceRead(dialog, {"été.pas"});
       WhenModal([&](QWidget* box) {
         auto* message = qobject_cast<QMessageBox*>(box);
@@ -944,10 +923,7 @@ TEST_F(DocumentTest, FileWhoseNameIsNotUtf8IsReplacedWhenPickedInTheSaveDialog) 
     EXPECT_EQ(ReadFile(real), text);
     EXPECT_EQ(Doc().DocFileName, real);
   }
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(U(dir.path())))
-    names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"\xe9t\xe9.pas"});
+  EXPECT_EQ(NamesIn(U(dir.path())), std::vector<std::string>{"\xe9t\xe9.pas"});
 }
 
 // Names that show alike: picked in the list, each is its own file; typed, a
@@ -976,10 +952,7 @@ TEST_F(DocumentTest, NamesThatShowAlikeArePickedInTheListAndTypedOnlyWhenOneFile
     Doc().DocModified = false;
     Doc().DocFileName.clear();
     QString refusal;
-    WhenModal([&](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      dialog->setDirectory(dir.path());
+    WhenFileDialog([&](QFileDialog* dialog) {
       ListedOnceRead(dialog, QStringList(c.utf8 ? 3 : 2, "été.pas"));
       if (c.size) {
         PickListed(dialog, TPick::kDoubleClick, "été.pas", *c.size);
@@ -1015,10 +988,7 @@ TEST_F(DocumentTest, NameWithAControlCharacterIsRefusedInTheDialog) {
   Memo().SetText("texte");
   std::vector<QString> seen;
   std::vector<bool> stayedOpen;
-  WhenModal([&](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    dialog->setDirectory(dir.path());
+  WhenFileDialog([&](QFileDialog* dialog) {
     for (const QString& name : {QString("shown") + QChar(0) + "hidden.pas", QString("a\tb.pas")}) {
       QLineEdit* edit = TypeName(dialog, name);
       ASSERT_NE(edit, nullptr);
@@ -1763,7 +1733,7 @@ TEST_F(DocumentTest, CopiesTheUserMayNotRemoveAreOnlyToldOf) {
 
     // The child answers "&Oui" where it is asked and reports what it saw.
     const std::string report = ReportFromChild([&](std::string& report) {
-      ASSERT_TRUE(::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) << "cannot become nobody";
+      ASSERT_TRUE(BecomeNobody()) << "cannot become nobody";
       PushModalAnswer([&](QDialog& d) {
         auto* dialog = As<QFileDialog>(d);
         if (!dialog) return int(QDialog::Rejected);

@@ -389,7 +389,7 @@ TEST_F(PrintPdf, AFailedOrAbortedJobLeavesThePrinterReady) {
     std::string said;
     if (device && ::geteuid() == 0) {
       said = ReportFromChild([&](std::string& report) {
-        ASSERT_TRUE(::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+        ASSERT_TRUE(BecomeNobody());
         report = print();
       });
     } else {
@@ -578,7 +578,7 @@ TEST_F(PrintPdf, AListingOverAFileKeepsItsReaders) {
     ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), owner, owner), 0);
     Printer().SetOutputFileName(pdf.toStdString());
     ReportFromChild([&](std::string&) {
-      ASSERT_FALSE(row.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) << "cannot become nobody";
+      ASSERT_FALSE(row.asNobody && !BecomeNobody()) << "cannot become nobody";
       EXPECT_EQ(MessageOf([&] { PrintListing(Printer(), font_, {"Nouveau"}, 1, true); }), "");
     });
     EXPECT_EQ(ReadPdf(QFile::decodeName(pdf)).PageText(1), "Nouveau");
@@ -629,26 +629,14 @@ TEST_F(PrintPdf, AListingOverAFileWrittenInPlaceNeverEmptiesNorRemovesIt) {
     struct stat before {};
     ASSERT_EQ(::stat(pdf.constData(), &before), 0);
     Printer().SetOutputFileName(pdf.toStdString());
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (row.asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const std::string message = ReportFromChild([&](std::string& report) {
+      ASSERT_FALSE(row.asNobody && !BecomeNobody()) << "cannot become nobody";
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{row.limit, row.limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      const std::string message =
-          MessageOf([&] { PrintListing(Printer(), font_, std::vector<std::string>(row.lines, "Ligne"), 1, true); });
-      ::_exit(::write(report[1], message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 1);
-    }
-    ::close(report[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+      const std::vector<std::string> lines(row.lines, "Ligne");
+      report = MessageOf([&] { PrintListing(Printer(), font_, lines, 1, true); });
+    });
     EXPECT_EQ(message, row.prints ? "" : "Ne peut écrire le fichier " + pdf.toStdString() + kFull);
     struct stat after {};
     ASSERT_EQ(::stat(pdf.constData(), &after), 0) << "the file is gone";

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,15 +21,6 @@
 using namespace platform;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Standard error, as this process writes it while one lives.
 class TStandardErrorCapture {
@@ -80,16 +70,9 @@ class THomeScope {
 // The names in `folder` that end like a rescue, by their bytes: Qt lists no
 // name that is not UTF-8.
 std::vector<std::string> RescuesIn(const std::string& folder) {
-  std::vector<std::string> names;
   const std::string end = ".scrivora-secours";
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
-        names.push_back(name);
-    }
-    ::closedir(dir);
-  }
+  std::vector<std::string> names = NamesIn(folder);
+  std::erase_if(names, [&](const std::string& name) { return name.size() <= end.size() || !name.ends_with(end); });
   return names;
 }
 

@@ -275,9 +275,7 @@ struct ChildSetting {
 // ("" when it succeeded). The limits never reach the test process itself.
 std::string FailureInChild(const ChildSetting& setting, const std::function<void()>& action) {
   return ReportFromChild([&](std::string& failure) {
-    ASSERT_FALSE(setting.asNobody && (::setgroups(setting.groups.size(), setting.groups.data()) != 0 ||
-                                      ::setgid(65534) != 0 || ::setuid(65534) != 0))
-        << "cannot become nobody";
+    ASSERT_FALSE(setting.asNobody && !BecomeNobody(setting.groups)) << "cannot become nobody";
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{setting.fileSizeLimit, setting.fileSizeLimit};
     if (setting.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -921,7 +919,7 @@ class ForeignLockHolder {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(ready[0]);
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+      if (!BecomeNobody()) ::_exit(1);
       const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       struct flock readLock {};
       readLock.l_type = F_RDLCK;
@@ -1307,8 +1305,7 @@ TEST(KillSafeSave, FileOrItsCopyIsWholeAfterAKillAtAnyPoint) {
         ::dup2(ready[1], STDOUT_FILENO);
         ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
         if (row.noUnnamed) ::setenv("SCRIVORA_NO_TMPFILE", "1", 1);
-        if (row.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-          ::_exit(126);
+        if (row.asNobody && !BecomeNobody()) ::_exit(126);
         ::execl(SCRIVORA_SAVE_LOOP, SCRIVORA_SAVE_LOOP, (dir / "unit1.pas").c_str(), (texts / "a").c_str(),
                 (texts / "b").c_str(), nullptr);
         ::_exit(127);

@@ -10,17 +10,14 @@ set -eu
 build=${1:-build}
 runs=${2:-3}
 probe=$build/bench/memory_probe
+. "$(dirname "$0")/../../tests/x_session.sh"
 
 if [ "${OFFSCREEN:-0}" = 1 ]; then
   export QT_QPA_PLATFORM=offscreen
   unset DISPLAY WAYLAND_DISPLAY
 else
-  # Xvfb picks a free display itself and writes its number on the descriptor given.
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
-  read -r -t 30 number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
-  xvfb=$!
+  start_xvfb
   trap 'kill $xvfb 2>/dev/null' EXIT
-  export DISPLAY=:$number
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 fi
 

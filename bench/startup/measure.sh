@@ -5,13 +5,9 @@
 set -u
 build=${1:-build}
 runs=${2:-15}
-# Xvfb picks a free display itself and writes its number on the descriptor
-# given; -noreset: no reset of the server between two runs measured.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
-read -r -t 30 number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
-xvfb=$!
+. "$(dirname "$0")/../../tests/x_session.sh"
+start_xvfb
 trap 'kill $xvfb 2>/dev/null' EXIT
-export DISPLAY=:$number
 unset QT_QPA_PLATFORM
 
 # Prints the milliseconds from exec until a visible window named $2 exists.

@@ -149,10 +149,6 @@ std::uint8_t ByteFromCodePoint(char32_t c, std::uint8_t fallback) {
   return found != kHighByCodePoint.end() && found->c == c ? found->byte : fallback;
 }
 
-bool IsInCodePage(char32_t c) {
-  return ByteFromCodePoint(c, 0) != 0 || c == 0;
-}
-
 const std::string& EquivalentBytes(char32_t c) {
   if (c == 0) return ByteStrings()[0];
   if (const std::uint8_t b = ByteFromCodePoint(c, 0); b != 0) return ByteStrings()[b];

@@ -15,9 +15,6 @@ char32_t CodePointFromByte(std::uint8_t b);
 // The byte of code point c, or `fallback` when the code page has none.
 std::uint8_t ByteFromCodePoint(char32_t c, std::uint8_t fallback = '?');
 
-// True when the code page holds code point c.
-bool IsInCodePage(char32_t c);
-
 // The bytes of the same meaning as code point c: its own byte when the code
 // page has it; otherwise glibc's transliteration under the fixed locale
 // C.UTF-8, whatever the user's locale ("\xA0" for U+202F, a space for a thin

@@ -311,50 +311,36 @@ constexpr std::span<const T> Listed(const T (&entries)[N]) {
 #define SCRIVORA_VOCABULARY_PROPERTY(name, type, ...) TPropertyEntry{name, &type},
 #define SCRIVORA_VOCABULARY_EVENT(name, shape, member) TEventEntry{name, THandlerShape::shape},
 #define SCRIVORA_VOCABULARY_NONE(...)
-// VAR##Properties and VAR##Events: the entries of LIST.
-#define SCRIVORA_VOCABULARY_ENTRIES(VAR, LIST)                                               \
-  inline constexpr TPropertyEntry VAR##Properties[] = {                                      \
+// kCLASSVocabulary: the class CLASS with the entries of LIST (kCLASSProperties
+// and kCLASSEvents), its font's, FONT, and its base class's, BASE.
+#define SCRIVORA_CLASS_VOCABULARY(CLASS, LIST, BASE, FONT)                                   \
+  inline constexpr TPropertyEntry k##CLASS##Properties[] = {                                 \
       LIST(SCRIVORA_VOCABULARY_PROPERTY, SCRIVORA_VOCABULARY_PROPERTY, SCRIVORA_VOCABULARY_NONE) \
           TPropertyEntry{}};                                                                 \
-  inline constexpr TEventEntry VAR##Events[] = {                                             \
-      LIST(SCRIVORA_VOCABULARY_NONE, SCRIVORA_VOCABULARY_NONE, SCRIVORA_VOCABULARY_EVENT) TEventEntry{}};
-// VAR##Vocabulary: the class NAME with those entries, its base's and its font's.
-#define SCRIVORA_CLASS_VOCABULARY(VAR, NAME, BASE, FONT) \
-  inline constexpr TClassVocabulary VAR##Vocabulary{NAME, BASE, FONT, Listed(VAR##Properties), Listed(VAR##Events)};
-
-SCRIVORA_VOCABULARY_ENTRIES(kTControl, SCRIVORA_TCONTROL)
-SCRIVORA_VOCABULARY_ENTRIES(kTFont, SCRIVORA_TFONT)
-SCRIVORA_VOCABULARY_ENTRIES(kTForm, SCRIVORA_TFORM)
-SCRIVORA_VOCABULARY_ENTRIES(kTPanel, SCRIVORA_TPANEL)
-SCRIVORA_VOCABULARY_ENTRIES(kTBitBtn, SCRIVORA_TBITBTN)
-SCRIVORA_VOCABULARY_ENTRIES(kTGroupBox, SCRIVORA_TGROUPBOX)
-SCRIVORA_VOCABULARY_ENTRIES(kTCheckBox, SCRIVORA_TCHECKBOX)
-SCRIVORA_VOCABULARY_ENTRIES(kTMemo, SCRIVORA_TMEMO)
-SCRIVORA_VOCABULARY_ENTRIES(kTMenuItem, SCRIVORA_TMENUITEM)
-SCRIVORA_VOCABULARY_ENTRIES(kTFileDialog, SCRIVORA_TFILEDIALOG)
-SCRIVORA_VOCABULARY_ENTRIES(kTFindDialog, SCRIVORA_TFINDDIALOG)
-SCRIVORA_VOCABULARY_ENTRIES(kTReplaceDialog, SCRIVORA_TREPLACEDIALOG)
-SCRIVORA_VOCABULARY_ENTRIES(kTFontDialog, SCRIVORA_TFONTDIALOG)
+  inline constexpr TEventEntry k##CLASS##Events[] = {                                        \
+      LIST(SCRIVORA_VOCABULARY_NONE, SCRIVORA_VOCABULARY_NONE, SCRIVORA_VOCABULARY_EVENT) TEventEntry{}}; \
+  inline constexpr TClassVocabulary k##CLASS##Vocabulary{#CLASS, BASE, FONT, Listed(k##CLASS##Properties), \
+                                                         Listed(k##CLASS##Events)};
 
 inline constexpr TClassVocabulary kTComponentVocabulary{"TComponent"};
-SCRIVORA_CLASS_VOCABULARY(kTControl, "TControl", &kTComponentVocabulary, nullptr)
-SCRIVORA_CLASS_VOCABULARY(kTFont, "TFont", nullptr, nullptr)
-SCRIVORA_CLASS_VOCABULARY(kTForm, "TForm", &kTControlVocabulary, &kTFontVocabulary)
-SCRIVORA_CLASS_VOCABULARY(kTPanel, "TPanel", &kTControlVocabulary, nullptr)
-SCRIVORA_CLASS_VOCABULARY(kTBitBtn, "TBitBtn", &kTControlVocabulary, nullptr)
-SCRIVORA_CLASS_VOCABULARY(kTGroupBox, "TGroupBox", &kTControlVocabulary, nullptr)
-SCRIVORA_CLASS_VOCABULARY(kTCheckBox, "TCheckBox", &kTControlVocabulary, nullptr)
-SCRIVORA_CLASS_VOCABULARY(kTMemo, "TMemo", &kTControlVocabulary, &kTFontVocabulary)
+SCRIVORA_CLASS_VOCABULARY(TControl, SCRIVORA_TCONTROL, &kTComponentVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(TFont, SCRIVORA_TFONT, nullptr, nullptr)
+SCRIVORA_CLASS_VOCABULARY(TForm, SCRIVORA_TFORM, &kTControlVocabulary, &kTFontVocabulary)
+SCRIVORA_CLASS_VOCABULARY(TPanel, SCRIVORA_TPANEL, &kTControlVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(TBitBtn, SCRIVORA_TBITBTN, &kTControlVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(TGroupBox, SCRIVORA_TGROUPBOX, &kTControlVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(TCheckBox, SCRIVORA_TCHECKBOX, &kTControlVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(TMemo, SCRIVORA_TMEMO, &kTControlVocabulary, &kTFontVocabulary)
 inline constexpr TClassVocabulary kTMainMenuVocabulary{"TMainMenu", &kTComponentVocabulary};
-SCRIVORA_CLASS_VOCABULARY(kTMenuItem, "TMenuItem", &kTComponentVocabulary, nullptr)
-SCRIVORA_CLASS_VOCABULARY(kTFileDialog, "TFileDialog", &kTComponentVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(TMenuItem, SCRIVORA_TMENUITEM, &kTComponentVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(TFileDialog, SCRIVORA_TFILEDIALOG, &kTComponentVocabulary, nullptr)
 inline constexpr TClassVocabulary kTOpenDialogVocabulary{"TOpenDialog", &kTFileDialogVocabulary};
 inline constexpr TClassVocabulary kTSaveDialogVocabulary{"TSaveDialog", &kTFileDialogVocabulary};
-SCRIVORA_CLASS_VOCABULARY(kTFindDialog, "TFindDialog", &kTComponentVocabulary, nullptr)
-SCRIVORA_CLASS_VOCABULARY(kTReplaceDialog, "TReplaceDialog", &kTFindDialogVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(TFindDialog, SCRIVORA_TFINDDIALOG, &kTComponentVocabulary, nullptr)
+SCRIVORA_CLASS_VOCABULARY(TReplaceDialog, SCRIVORA_TREPLACEDIALOG, &kTFindDialogVocabulary, nullptr)
 inline constexpr TClassVocabulary kTPrintDialogVocabulary{"TPrintDialog", &kTComponentVocabulary};
 inline constexpr TClassVocabulary kTPrinterSetupDialogVocabulary{"TPrinterSetupDialog", &kTComponentVocabulary};
-SCRIVORA_CLASS_VOCABULARY(kTFontDialog, "TFontDialog", &kTComponentVocabulary, &kTFontVocabulary)
+SCRIVORA_CLASS_VOCABULARY(TFontDialog, SCRIVORA_TFONTDIALOG, &kTComponentVocabulary, &kTFontVocabulary)
 
 // A class a description may name below its root.
 struct TFormClass {

@@ -229,7 +229,7 @@ class TOneFileDialog : public QFileDialog {
     list_ = new TFileList(this, otherNames);
     setProxyModel(list_);
     if (otherNames != TOtherNames::kListed) return;
-    auto* rows = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* rows = Rows();
     if (rows && rows->selectionModel())
       connect(rows->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ShowPickedName(); });
     // Qt would take a row that is no file of its model for "My Computer" and
@@ -245,7 +245,7 @@ class TOneFileDialog : public QFileDialog {
   // is in the folder shown: the name field, which shows its name, then means
   // it, and not a file named so in UTF-8 beside it.
   void SelectOtherName(const std::string& file) {
-    auto* rows = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* rows = Rows();
     if (!list_ || !rows || !rows->selectionModel()) return;
     const QModelIndex folder = rows->rootIndex();
     for (int at = 0; at < list_->rowCount(folder); ++at) {
@@ -258,7 +258,7 @@ class TOneFileDialog : public QFileDialog {
 
  protected:
   void accept() override {
-    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* edit = NameField();
     const QString typed = edit ? edit->text() : QString();
     // A file whose name is not UTF-8 selected while the name field kept the
     // focus, so that Qt wrote no name there: Qt would take the name shown.
@@ -322,7 +322,7 @@ class TOneFileDialog : public QFileDialog {
   // The row of the file whose name is not UTF-8 selected alone in the list;
   // else an invalid index.
   QModelIndex PickedRow() const {
-    auto* rows = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* rows = Rows();
     if (!list_ || !rows || !rows->selectionModel()) return {};
     const QModelIndexList selected = rows->selectionModel()->selectedRows();
     return selected.size() == 1 && list_->IsOtherName(selected.front()) ? selected.front() : QModelIndex();
@@ -340,7 +340,7 @@ class TOneFileDialog : public QFileDialog {
   // in the name field where the user is not typing, as Qt writes its own. Qt
   // is not told: it would select a file of that name in UTF-8 beside it.
   void ShowPickedName() {
-    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* edit = NameField();
     if (!edit || edit->hasFocus() || !edit->isVisible()) return;
     const QModelIndex row = PickedRow();
     if (!row.isValid()) return;
@@ -354,8 +354,8 @@ class TOneFileDialog : public QFileDialog {
       QMetaObject::invokeMethod(this, "_q_enterDirectory", Q_ARG(QModelIndex, row));
       return;
     }
-    auto* rows = findChild<QAbstractItemView*>(QStringLiteral("listView"));
-    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* rows = Rows();
+    auto* edit = NameField();
     if (!rows || !edit) return;
     rows->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     {
@@ -364,6 +364,10 @@ class TOneFileDialog : public QFileDialog {
     }
     accept();
   }
+
+  // Qt's list of the folder's files and its field of the name, or nullptr.
+  QAbstractItemView* Rows() const { return findChild<QAbstractItemView*>(QStringLiteral("listView")); }
+  QLineEdit* NameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
   // The text typed as a path: absolute, from the home folder ("~/"), or in the
   // folder shown.
@@ -378,7 +382,7 @@ class TOneFileDialog : public QFileDialog {
   // name (as Qt reads it, quotes splitting): the user clicked it, and the
   // button, which then reads "Ouvrir", opens it.
   bool OpensClickedFolder(const QString& typed) const {
-    auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* list = Rows();
     if (!list || !list->selectionModel()) return false;
     QStringList read;
     if (typed.contains('"')) {

@@ -51,8 +51,12 @@ bool TFileList::IsOtherName(const QModelIndex& index) const {
 std::string TFileList::RealPath(const QModelIndex& index) const {
   if (!IsOtherName(index)) return {};
   const std::string folder = U(folderPath_);
-  const std::string& name = others_[static_cast<size_t>(rows_[static_cast<size_t>(index.row())].other)].file.name;
+  const std::string& name = OtherOf(index).file.name;
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+const TFileList::TOther& TFileList::OtherOf(const QModelIndex& index) const {
+  return others_[static_cast<size_t>(rows_[static_cast<size_t>(index.row())].other)];
 }
 
 QFileSystemModel* TFileList::Files() const { return qobject_cast<QFileSystemModel*>(sourceModel()); }
@@ -196,7 +200,7 @@ QVariant TFileList::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !sourceModel()) return {};
   if (IsOtherIndex(index)) {
     if (!IsOtherName(index)) return {};
-    return OtherData(others_[static_cast<size_t>(rows_[static_cast<size_t>(index.row())].other)], index.column(), role);
+    return OtherData(OtherOf(index), index.column(), role);
   }
   const QModelIndex source = mapToSource(index);
   QFileSystemModel* files = Files();
@@ -244,7 +248,7 @@ Qt::ItemFlags TFileList::flags(const QModelIndex& index) const {
   if (!IsOtherIndex(index)) return QAbstractProxyModel::flags(index);
   if (!IsOtherName(index)) return Qt::NoItemFlags;
   // Greyed out, as the model's own rows, where the filters only disable.
-  const TOther& other = others_[static_cast<size_t>(rows_[static_cast<size_t>(index.row())].other)];
+  const TOther& other = OtherOf(index);
   Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
   if (MatchesNameFilters(other.name)) flags |= Qt::ItemIsEnabled;
   return flags;
@@ -618,7 +622,7 @@ void TFileList::SourceLayoutAboutToBeChanged() {
     TSaved saved{proxy, {}, {}};
     if (IsOtherIndex(proxy)) {
       if (IsOtherName(proxy))
-        saved.other = others_[static_cast<size_t>(rows_[static_cast<size_t>(proxy.row())].other)].file.name;
+        saved.other = OtherOf(proxy).file.name;
     } else {
       saved.source = QPersistentModelIndex(mapToSource(proxy));
     }

@@ -86,6 +86,8 @@ class TFileList : public QAbstractProxyModel {
     QDateTime modified;
   };
 
+  // The other name of a row that IsOtherName holds for.
+  const TOther& OtherOf(const QModelIndex& index) const;
   QFileSystemModel* Files() const;
   bool InFolder(const void* pointer) const { return folderChildren_.contains(pointer); }
   bool IsSourceFolder(const QModelIndex& source) const;

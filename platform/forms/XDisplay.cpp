@@ -31,11 +31,14 @@ TReply<T> Reply(T* reply) {
   return TReply<T>(reply, &std::free);
 }
 
-// The atom of `name` when the server already knows it, else XCB_ATOM_NONE:
-// nothing is created on the server.
-xcb_atom_t ExistingAtom(xcb_connection_t* x, const std::string& name) {
-  auto reply = Reply(xcb_intern_atom_reply(
-      x, xcb_intern_atom(x, 1, static_cast<uint16_t>(name.size()), name.data()), nullptr));
+// Asks for the atom of `name` only if the server already knows it: nothing is
+// created on the server. The answer is read with ExistingAtom.
+xcb_intern_atom_cookie_t AskExistingAtom(xcb_connection_t* x, const std::string& name) {
+  return xcb_intern_atom(x, 1, static_cast<uint16_t>(name.size()), name.data());
+}
+// The atom asked for, or XCB_ATOM_NONE.
+xcb_atom_t ExistingAtom(xcb_connection_t* x, xcb_intern_atom_cookie_t asked) {
+  auto reply = Reply(xcb_intern_atom_reply(x, asked, nullptr));
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
@@ -45,8 +48,12 @@ std::string AutolaunchedBus(xcb_connection_t* x) {
   const std::string machine = MachineId();
   const passwd* user = ::getpwuid(::getuid());
   if (machine.empty() || !user) return {};
-  const xcb_atom_t selection = ExistingAtom(x, AutolaunchSelection(user->pw_name, machine));
-  const xcb_atom_t addressAtom = ExistingAtom(x, "_DBUS_SESSION_BUS_ADDRESS");
+  // Both asked before either answer is awaited: one round trip to the server,
+  // before the window shows, however far the display is.
+  const xcb_intern_atom_cookie_t selectionAsked = AskExistingAtom(x, AutolaunchSelection(user->pw_name, machine));
+  const xcb_intern_atom_cookie_t addressAsked = AskExistingAtom(x, "_DBUS_SESSION_BUS_ADDRESS");
+  const xcb_atom_t selection = ExistingAtom(x, selectionAsked);
+  const xcb_atom_t addressAtom = ExistingAtom(x, addressAsked);
   if (selection == XCB_ATOM_NONE || addressAtom == XCB_ATOM_NONE) return {};
   auto owner = Reply(xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, selection), nullptr));
   if (!owner || owner->owner == XCB_WINDOW_NONE) return {};

@@ -16,7 +16,6 @@ class TCommandFace {
   virtual ~TCommandFace() = default;
   // The command it runs; throws EError when it runs none (no OnClick).
   TCommand& Command() const;
-  bool HasCommand() const { return command_ != nullptr; }
   // Its name in the form's description.
   virtual const std::string& FaceName() const = 0;
 
@@ -40,8 +39,6 @@ class TCommand {
   TCommand(const TCommand&) = delete;
   TCommand& operator=(const TCommand&) = delete;
 
-  const std::string& Name() const { return name_; }
-  const std::vector<TCommandFace*>& Faces() const { return faces_; }
   bool Enabled() const { return enabled_; }
   // Enables or disables every face.
   void SetEnabled(bool enabled);

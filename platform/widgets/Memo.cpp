@@ -135,6 +135,17 @@ class TGlyphKeeper {
   TKept edited_;
 };
 
+// What a block's display lines depend on, besides its text.
+struct TLayoutKey {
+  qreal width = -1;
+  qreal margin = -1;
+  qreal tab = -1;
+  int wrap = -1;
+  int flags = -1;
+  QFont font;  // compared last, as it costs the most
+  bool operator==(const TLayoutKey&) const = default;
+};
+
 }  // namespace
 
 // What the memo knows of its document beyond Qt: the text as bytes and the
@@ -160,12 +171,7 @@ struct TMemo::State {
   int dirtyFrom = 0;  // blocks that may hold -1, inclusive range
   int dirtyTo = -1;
   // What the counts were computed with: any difference clears them.
-  qreal layoutWidth = -1;
-  qreal layoutMargin = -1;
-  QFont layoutFont;
-  qreal layoutTab = -1;
-  int layoutWrap = -1;
-  int layoutFlags = -1;
+  TLayoutKey layout;
   // Blocks are counted in a layout of the memo's own, set up as Qt's layout of
   // the document lays out a block; their own layouts are left to Qt, which
   // keeps them only for what it shows. lineWidth: the width of a display line.
@@ -411,7 +417,7 @@ void TMemo::SetText(std::string_view bytes) { ReplaceAll(NormalizeLineBreaks(byt
 
 void TMemo::ReplaceAll(std::string bytes) {
   Sync();
-  if (bytes.size() == state_->bytes.size() && state_->bytes.Equals(0, bytes.size(), bytes)) return;
+  if (state_->bytes.Equals(0, state_->bytes.size(), bytes)) return;
   BeginBatch();
   state_->selectionPending = false;  // the new text starts with a caret at 0
   // Qt clears the document for a new text: not inside an open edit block.
@@ -813,7 +819,7 @@ void TMemo::Sync() const {
   if (oldMiddleEnd < byteFrom) {
     // Cannot happen with a well-formed report; start again from the document.
     std::string all = BytesOfRange(0, chars);
-    s.changed |= !(all.size() == s.bytes.size() && s.bytes.Equals(0, all.size(), all));
+    s.changed |= !s.bytes.Equals(0, s.bytes.size(), all);
     s.bytes.Assign(all);
     s.linesValid = false;
     return;
@@ -862,27 +868,24 @@ void TMemo::CountLines() const {
   QTextDocument* doc = editor_->document();
   auto* layout = static_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
   const QTextOption option = doc->defaultTextOption();
-  const QFont font = doc->defaultFont();
   // Qt lays the document out at the viewport's width (once its resize is delivered).
-  const qreal width = editor_->viewport()->width();
-  const qreal margin = doc->documentMargin();
-  const int flags = static_cast<int>(option.flags());
-  if (width != s.layoutWidth || margin != s.layoutMargin || option.tabStopDistance() != s.layoutTab ||
-      static_cast<int>(option.wrapMode()) != s.layoutWrap || flags != s.layoutFlags || font != s.layoutFont) {
-    s.layoutWidth = width;
-    s.layoutMargin = margin;
-    s.layoutTab = option.tabStopDistance();
-    s.layoutWrap = static_cast<int>(option.wrapMode());
-    s.layoutFlags = flags;
-    s.layoutFont = font;
+  TLayoutKey key{.width = static_cast<qreal>(editor_->viewport()->width()),
+                 .margin = doc->documentMargin(),
+                 .tab = option.tabStopDistance(),
+                 .wrap = static_cast<int>(option.wrapMode()),
+                 .flags = static_cast<int>(option.flags()),
+                 .font = doc->defaultFont()};
+  if (key != s.layout) {
+    s.layout = std::move(key);
+    const TLayoutKey& now = s.layout;
     // As QPlainTextDocumentLayout::layoutBlock: the width less the margins and
     // the room for a shown paragraph mark; no width, no wrap.
     qreal extra = 0;
     if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
-      extra = QFontMetrics(font).horizontalAdvance(QChar(0x21B5));
-    s.lineWidth = (width > 0 ? width : qreal(INT_MAX)) - 2 * margin - extra;
+      extra = QFontMetrics(now.font).horizontalAdvance(QChar(0x21B5));
+    s.lineWidth = (now.width > 0 ? now.width : qreal(INT_MAX)) - 2 * now.margin - extra;
     const QPaintDevice* device = layout->paintDevice();
-    s.counter.setFont(device ? QFont(font, device) : font);
+    s.counter.setFont(device ? QFont(now.font, device) : now.font);
     s.counter.setTextOption(option);
     s.linesValid = false;
   }
@@ -891,7 +894,7 @@ void TMemo::CountLines() const {
     s.totalLines = 0;
     s.dirtyFrom = 0;
     s.dirtyTo = doc->blockCount() - 1;
-      s.linesValid = true;
+    s.linesValid = true;
   }
   if (s.dirtyTo < s.dirtyFrom) return;
   QTextBlock block = doc->findBlockByNumber(s.dirtyFrom);
@@ -946,7 +949,7 @@ std::vector<std::string> TMemo::AllLines() const {
   const QTextDocument* doc = editor_->document();
   // A block of one line is that line (when no paragraph mark shows at its
   // end): only the blocks that wrap are laid out again.
-  const bool marks = state_->layoutFlags & QTextOption::ShowLineAndParagraphSeparators;
+  const bool marks = state_->layout.flags & QTextOption::ShowLineAndParagraphSeparators;
   int b = 0;
   for (QTextBlock block = doc->begin(); block.isValid() && static_cast<int>(lines.size()) < count;
        block = block.next(), ++b) {

@@ -62,9 +62,7 @@ void AppendEquivalent(const QChar*& p, const QChar* end, Append&& append) {
     ++marks;
   }
   if (marks == 0) {
-    // The code page's own characters, most of any text, without a look-up.
-    const char byte = static_cast<char>(ByteFromCodePoint(c, 0));
-    append(byte != 0 || c == 0 ? std::string_view(&byte, 1) : std::string_view(EquivalentBytes(c)));
+    append(std::string_view(EquivalentBytes(c)));
     return;
   }
   const QString composed = QString(start, p - start).normalized(QString::NormalizationForm_C);
