@@ -181,17 +181,21 @@ void TellOfLeftoverCopies(const std::string& path) {
   else
     text += " Vous ne pouvez pas supprimer " + ListedCopies(kept) + ". Supprimer " +
             (removable.size() == 1 ? "l'autre copie ?" : "les autres copies ?");
-  if (MessageDlg(text, TMsgDlgType::mtWarning, mbYes | mbNo, 0, mbNo) != mrYes) return;
-  for (const std::string& copy : removable) {
+  AskToRemove(text, removable);
+}
+}  // namespace
+
+void AskToRemove(const std::string& question, const std::vector<std::string>& files) {
+  if (MessageDlg(question, TMsgDlgType::mtWarning, mbYes | mbNo, 0, mbNo) != mrYes) return;
+  for (const std::string& file : files) {
     // Shown without ending the command: the file is still to be opened.
     try {
-      RemoveLeftoverCopy(copy);
+      RemoveLeftoverCopy(file);
     } catch (const EError& failure) {
       Application().ShowException(failure.what());
     }
   }
 }
-}  // namespace
 
 TFrmEdit::TFrmEdit() {
   // Its document starts untitled and unmodified; constructing the editor

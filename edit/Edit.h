@@ -3,6 +3,7 @@
 // every command of the program as one of its handlers.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "edit/EditForm.h"
 #include "textfile/TextFile.h"
@@ -86,6 +87,10 @@ void LayoutEditor();
 void ShowLineCount();
 // Asks whether to save unsaved text; true when the caller may go on.
 bool ConfirmSave(const std::string& Name);
+// Asks `question` of `files` kept for the user (a file's old contents, its
+// rescued texts) as its opening tells of them: "&Non", keeping them, is the
+// default; "&Oui" removes them, each failure shown without ending the opening.
+void AskToRemove(const std::string& question, const std::vector<std::string>& files);
 // The window caption for a document path: "Scrivora [NAME]", or "Scrivora [ ]".
 std::string CaptionFor(const std::string& path);
 // The About box text: three lines separated by a CR alone.

@@ -8,8 +8,8 @@
 
 #include "edit/Edit.h"
 #include "platform/core/CodePage.h"
-#include "platform/core/Error.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/files/FileIo.h"
 #include "platform/forms/Application.h"
 #include "platform/widgets/Program.h"
 #include "textfile/FileAccess.h"
@@ -17,6 +17,9 @@
 #include "textfile/Rescue.h"
 
 using namespace platform;
+using platform::files::BaseName;
+using platform::files::FolderOf;
+using platform::files::FolderPart;
 
 namespace {
 
@@ -31,10 +34,10 @@ std::vector<std::string>& FallbackFolders() {
   return *folders;
 }
 
-// True when the folders `a` and `b` (each ending in '/') are one folder.
+// True when the folders `a` and `b` are one folder.
 bool SameFolder(const std::string& a, const std::string& b) {
   struct stat x {}, y {};
-  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && platform::files::IsSameFile(x, y);
 }
 
 // `line` names files as the boxes do: a name that is not UTF-8 read as
@@ -56,10 +59,9 @@ void ArmRescue() {
 bool RescueUnsavedText() {
   if (!FrmEdit || !FrmEdit->Document.DocModified) return true;
   const std::string& path = FrmEdit->Document.DocFileName;
-  const auto slash = path.rfind('/');
-  const std::string name = path.empty() ? kUntitledName : path.substr(slash + 1);
+  const std::string name = path.empty() ? kUntitledName : BaseName(path);
   std::vector<TRescuePlace> places;
-  if (!path.empty()) places.push_back({path.substr(0, slash + 1), name});
+  if (!path.empty()) places.push_back({FolderPart(path), name});
   for (const std::string& folder : FallbackFolders()) places.push_back({folder, name});
   try {
     SayOnStandardError("le texte non enregistré est conservé dans " +
@@ -72,16 +74,14 @@ bool RescueUnsavedText() {
 }
 
 void TellOfRescuedTexts(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string folder = path.substr(0, slash + 1);
-  const std::string name = path.substr(slash + 1);
+  const std::string name = BaseName(path);
   std::vector<std::pair<std::string, std::string>> rescues;  // each with whose text it is
   for (std::string& rescue : RescuesOf(path)) rescues.emplace_back(std::move(rescue), "Un texte de " + path);
   // Where the document's folder took no new file, its rescue went to one of the
   // user's folders under the document's name alone, which another document of
   // that name may share: told as the text of a file of that name.
   for (const std::string& other : FallbackFolders())
-    if (!SameFolder(other, folder.empty() ? "./" : folder))
+    if (!SameFolder(other, FolderOf(path)))
       for (std::string& rescue : RescuesOf(other + name))
         rescues.emplace_back(std::move(rescue), "Un texte d'un fichier nommé " + name);
   for (const auto& [rescue, whose] : rescues) {
@@ -94,13 +94,6 @@ void TellOfRescuedTexts(const std::string& path) {
       continue;
     }
     // Named as the text kept, never "ce fichier", which the document's file could be taken for.
-    if (MessageDlg(told + " Supprimer le texte conservé ?", TMsgDlgType::mtWarning, mbYes | mbNo, 0, mbNo) != mrYes)
-      continue;
-    // Shown without ending the command: the file is still to be opened.
-    try {
-      RemoveLeftoverCopy(rescue);
-    } catch (const EError& failure) {
-      Application().ShowException(failure.what());
-    }
+    AskToRemove(told + " Supprimer le texte conservé ?", {rescue});
   }
 }

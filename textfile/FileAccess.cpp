@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/core/Error.h"
+#include "platform/files/FileError.h"
 #include "platform/files/FileNames.h"
 #include "platform/files/KeptCopies.h"
 #include "platform/files/SaveStrategies.h"
@@ -43,17 +44,12 @@ std::string ReadTextFileBytes(const std::string& path, FileIdentity* identity) {
   if (identity) *identity = platform::files::IdentityFrom(status);
 
   std::string bytes(static_cast<size_t>(status.st_size), '\0');
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailOpen(path);
-    }
-    if (n == 0) break;  // the file shrank since fstat: load what it holds
-    done += static_cast<size_t>(n);
+  try {
+    // Fewer when the file shrank since fstat: load what it holds.
+    bytes.resize(platform::files::ReadUpTo(file.Get(), bytes.data(), bytes.size()));
+  } catch (const platform::files::EFileError&) {
+    FailOpen(path);
   }
-  bytes.resize(done);
   return bytes;
 }
 

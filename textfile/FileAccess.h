@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "platform/files/FileIo.h"
-#include "platform/files/NameSeries.h"
 
 using platform::files::FileIdentity;
-using platform::files::kOldContentCopySuffix;
 
 // What examining a file found: its identity (symlinks followed), that there is
 // no such file, or nothing certain: a file that cannot be examined (no right to

@@ -1,8 +1,6 @@
 #include "textfile/Rescue.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -10,6 +8,7 @@
 #include "platform/core/Error.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/FileRules.h"
 #include "platform/files/NameSeries.h"
 
 using namespace platform::files;
@@ -36,20 +35,18 @@ std::vector<std::string> RescuesOf(const std::string& path) {
   const std::string folder = FolderPart(path);
   const std::string name = BaseName(path);
   std::vector<std::pair<int, std::string>> found;
-  DIR* dir = ::opendir(FolderOf(path).c_str());
-  if (!dir) return {};
-  while (const dirent* entry = ::readdir(dir)) {
-    const int number = NumberInSeries(name, kRescueSuffix, entry->d_name);
+  for (const std::string& entry : FolderEntries(folder)) {
+    const int number = NumberInSeries(name, kRescueSuffix, entry);
     if (number == 0) continue;
-    const std::string rescue = folder + entry->d_name;
+    const std::string rescue = folder + entry;
+    // Examined before it is opened: a FIFO or a device under such a name never is.
+    // Only this user's own: no one else's write leaves a rescue of ours.
     struct stat status {};
-    if (::lstat(rescue.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
-      continue;
+    if (::lstat(rescue.c_str(), &status) != 0 || !IsOwnCopy(status, nullptr)) continue;
     // Another instance writing it now: whole only once that write ends.
     if (const TFileDescriptor held = OpenToTest(rescue); held.Valid() && HeldByALiveWrite(held.Get())) continue;
     found.emplace_back(number, rescue);
   }
-  ::closedir(dir);
   std::sort(found.begin(), found.end());
   std::vector<std::string> rescues;
   for (auto& [number, rescue] : found) rescues.push_back(std::move(rescue));

@@ -1,5 +1,6 @@
 #include "platform/files/FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@ FileIdentity IdentityFrom(const struct stat& status) {
           static_cast<std::int64_t>(status.st_size),
           static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
+
+bool IsSameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 FileIdentity IdentityOfOpen(int fd) {
   struct stat status {};
@@ -40,6 +43,20 @@ TFileDescriptor& TFileDescriptor::operator=(TFileDescriptor&& other) noexcept {
 
 void TFileDescriptor::Close() {
   if (::close(Release()) != 0 && errno != EINTR) FailWrite(errno);
+}
+
+size_t ReadUpTo(int fd, char* into, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, into + got, size - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailWrite(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
 }
 
 void WriteAllAt(int fd, std::string_view bytes, off_t offset) {
@@ -94,5 +111,17 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
 
 }  // namespace platform::files

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::files {
 
@@ -20,6 +21,8 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 FileIdentity IdentityFrom(const struct stat& status);
+// True when `a` and `b` examined one file: the same device and inode.
+bool IsSameFile(const struct stat& a, const struct stat& b);
 // The identity of the open file `fd`.
 FileIdentity IdentityOfOpen(int fd);
 
@@ -47,6 +50,9 @@ class TFileDescriptor {
   int fd_;
 };
 
+// Reads `size` bytes into `into` from the file's offset, fewer only at the end
+// of the file; returns how many.
+size_t ReadUpTo(int fd, char* into, size_t size);
 // Writes every byte of `bytes` at `offset`.
 void WriteAllAt(int fd, std::string_view bytes, off_t offset);
 // Copies the first `length` bytes of `from` to offset 0 of `to`.
@@ -65,5 +71,10 @@ std::string FolderPart(const std::string& path);
 std::string FolderOf(const std::string& path);
 // The last part of `path`.
 std::string BaseName(const std::string& path);
+
+// The names in `folder` ("" for the current one) but "." and "..", in the
+// order the folder lists them; none where it cannot be read. Listed whole
+// before any is acted on, so a caller may remove or create names meanwhile.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 }  // namespace platform::files

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/core/CodePage.h"
@@ -11,15 +12,19 @@
 
 namespace platform::files {
 
+namespace {
+
+// Bytes 1 to 31 and 127, and the NUL.
+bool IsControlCharacter(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+}  // namespace
+
 bool HoldsControlCharacter(std::string_view name) {
-  for (const char c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-  return false;
+  return std::any_of(name.begin(), name.end(), IsControlCharacter);
 }
 
 std::string ShownWithoutControls(std::string name) {
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  std::replace_if(name.begin(), name.end(), IsControlCharacter, '?');
   return name;
 }
 
@@ -37,13 +42,9 @@ TRealPath FindRealPath(const std::string& path) {
   if (::lstat((folder + name).c_str(), &status) == 0) return {folder + name, {}};
   std::string real = folder + name;
   int matches = 0;
-  if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view held = entry->d_name;
-      if (IsValidUtf8(held) || ShownFileName(held) != name) continue;
-      if (++matches == 1) real = folder + std::string(held);
-    }
-    ::closedir(dir);
+  for (const std::string& held : FolderEntries(folder)) {
+    if (IsValidUtf8(held) || ShownFileName(held) != name) continue;
+    if (++matches == 1) real = folder + held;
   }
   if (matches > 1) return {path, name};
   return {real, {}};

@@ -32,7 +32,8 @@ TTarget ResolveLinks(const std::string& path);
 // read-only attribute is meant, and that this process may write.
 void CheckWritable(const TTarget& target);
 
-// True when this process may create and remove names in `folder`.
+// True when this process may create and remove names in `folder`; when false,
+// errno says why.
 bool MayCreateIn(const std::string& folder);
 
 // True when this process may remove `name` from its folder: the folder lets it

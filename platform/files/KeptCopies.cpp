@@ -1,6 +1,5 @@
 #include "platform/files/KeptCopies.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,15 +71,6 @@ std::string Cleared(const std::string& folder, bool make) {
   return folder;
 }
 
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-    ::closedir(dir);
-  }
-  return names;
-}
-
 // True when `copy` may be told of as a copy kept for the file examined as
 // `file` (null: no such file): the user's or the file's owner's, and no live
 // write's. One that cannot be opened is told of all the same.
@@ -102,7 +92,7 @@ std::vector<std::pair<int, std::string>> CopiesBeside(const std::string& path, c
     for (const std::string& name : entries) {
       struct stat other {};
       if (name != stems.front() && ::lstat((folder + name).c_str(), &other) == 0 && S_ISREG(other.st_mode) &&
-          other.st_dev == file->st_dev && other.st_ino == file->st_ino)
+          IsSameFile(other, *file))
         stems.push_back(name);
     }
   }
@@ -187,12 +177,11 @@ std::vector<std::string> KeptCopiesOf(const std::string& path) {
   } catch (const EFileError&) {
     return {};  // a link not to follow leads to no copy
   }
-  struct stat file {};
-  const bool exists = ::stat(target.path.c_str(), &file) == 0 && S_ISREG(file.st_mode);
-  std::vector<std::pair<int, std::string>> found = CopiesBeside(target.path, exists ? &file : nullptr);
+  const struct stat* file = target.exists && S_ISREG(target.status.st_mode) ? &target.status : nullptr;
+  std::vector<std::pair<int, std::string>> found = CopiesBeside(target.path, file);
   std::sort(found.begin(), found.end());
   std::vector<std::pair<int, std::string>> aside;
-  if (exists) aside = CopiesAside(file);
+  if (file) aside = CopiesAside(*file);
   std::sort(aside.begin(), aside.end());
   std::vector<std::string> copies;
   for (auto* list : {&found, &aside})

@@ -1,6 +1,5 @@
 #include "platform/files/NameSeries.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -10,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
-#include <vector>
 
 #include "platform/files/FileError.h"
 
@@ -87,8 +85,7 @@ void RemoveOwnDeadLeftover(const std::string& name) {
   if (HeldByALiveWrite(file.Get())) return;
   struct stat named {};
   // Still the file tested: otherwise a new write took the name meanwhile.
-  if (::lstat(name.c_str(), &named) != 0 || named.st_dev != locked.st_dev || named.st_ino != locked.st_ino)
-    return;
+  if (::lstat(name.c_str(), &named) != 0 || !IsSameFile(named, locked)) return;
   ::unlink(name.c_str());
 }
 
@@ -118,10 +115,6 @@ void WriteLock(int fd) {
 
 }  // namespace
 
-std::string CopyName(const std::string& folder, const std::string& stem, int number) {
-  return NameInSeries(folder, stem, kOldContentCopySuffix, number);
-}
-
 int CopyNumber(const std::string& stem, const std::string& name) {
   return NumberInSeries(stem, kOldContentCopySuffix, name);
 }
@@ -150,17 +143,11 @@ bool HeldByALiveWrite(int fd) {
 }
 
 void ClearDeadLeftovers(const std::string& folder, const std::string& file) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return;
   const std::string stem = BaseName(file);
-  std::vector<std::string> dead;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
+  for (const std::string& name : FolderEntries(folder)) {
     const int earlier = stem.empty() ? 0 : SeriesNumber(kEarlierNewPrefix, stem, kEarlierNewSuffix, name);
-    if (IsRandomName(name) || (earlier > 0 && earlier <= kEarlierNewNames)) dead.push_back(name);
+    if (IsRandomName(name) || (earlier > 0 && earlier <= kEarlierNewNames)) RemoveOwnDeadLeftover(folder + name);
   }
-  ::closedir(dir);
-  for (const std::string& name : dead) RemoveOwnDeadLeftover(folder + name);
 }
 
 TScratchFile::TScratchFile(const std::string& folder, mode_t mode) : folder_(folder) {
@@ -241,11 +228,8 @@ std::string TScratchFile::PublishAsCopy(const std::string& stem) {
 
 std::string TScratchFile::PublishInSeries(const std::string& stem, std::string_view suffix) {
   std::set<int> taken;
-  if (DIR* dir = ::opendir(folder_.empty() ? "." : folder_.c_str())) {
-    while (const dirent* entry = ::readdir(dir))
-      if (const int number = NumberInSeries(stem, suffix, entry->d_name)) taken.insert(number);
-    ::closedir(dir);
-  }
+  for (const std::string& name : FolderEntries(folder_))
+    if (const int number = NumberInSeries(stem, suffix, name)) taken.insert(number);
   for (int number = 1; number <= kMaxSeriesNumber; ++number) {
     if (taken.count(number)) continue;
     const std::string name = NameInSeries(folder_, stem, suffix, number);

@@ -40,19 +40,17 @@ namespace platform::files {
 // in place keeps while it rewrites the file; then "-2", "-3"...
 inline constexpr std::string_view kOldContentCopySuffix = ".scrivora-copie";
 
-// The `number`-th name of the copy series of `file` (a path) in `folder`
-// (ending in '/', or "" for the current one), from `stem`, the file's name or
-// another: the first as it is, the next ones ending in "-2", "-3"... A name too
-// long for that is cut, never inside a UTF-8 character, and marked with a
-// digest of the whole name, so two files alike but for their ends do not share
-// a series.
-std::string CopyName(const std::string& folder, const std::string& stem, int number);
-// The number of `name` (a bare name) in the copy series of `stem`, or 0.
-int CopyNumber(const std::string& stem, const std::string& name);
-// The same for the series `stem` + `suffix` (another kind of file a write
-// names beside a document), and the number of `name` in it, or 0.
+// The `number`-th name of the series `stem` + `suffix` (a kind of file a write
+// names beside a document) in `folder` (ending in '/', or "" for the current
+// one), from `stem`, the file's name or another: the first as it is, the next
+// ones ending in "-2", "-3"... A name too long for that is cut, never inside a
+// UTF-8 character, and marked with a digest of the whole name, so two files
+// alike but for their ends do not share a series.
 std::string NameInSeries(const std::string& folder, const std::string& stem, std::string_view suffix, int number);
+// The number of `name` (a bare name) in the series `stem` + `suffix`, or 0.
 int NumberInSeries(const std::string& stem, std::string_view suffix, const std::string& name);
+// The number of `name` in the copy series of `stem` (kOldContentCopySuffix), or 0.
+int CopyNumber(const std::string& stem, const std::string& name);
 
 // True when the open file `fd` is write-locked by a live process (see above).
 bool HeldByALiveWrite(int fd);

@@ -87,8 +87,7 @@ FileIdentity ReplaceThroughScratch(const TTarget& target, TNewContent& content) 
   // The name may have been given to something else while the new file was
   // written and flushed: only the regular file examined is ever replaced.
   struct stat now {};
-  if (::lstat(target.path.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != target.status.st_dev ||
-      now.st_ino != target.status.st_ino)
+  if (::lstat(target.path.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || !IsSameFile(now, target.status))
     FailCreate(EAGAIN);
   scratch->Replace(target.path);
   SyncFolder(FolderOf(target.path));
@@ -136,8 +135,7 @@ FileIdentity WriteInPlace(const TTarget& target, TNewContent& content) {
   TFileDescriptor file = OpenForInPlaceWrite(target.path, readable);
   if (!file.Valid()) FailCreate(errno);
   struct stat opened {};
-  if (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != target.status.st_dev ||
-      opened.st_ino != target.status.st_ino)
+  if (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || !IsSameFile(opened, target.status))
     FailCreate(EAGAIN);  // replaced by something else since it was examined
 
   std::optional<TKeptCopy> copy;
@@ -177,8 +175,7 @@ TTarget PrepareWrite(const std::string& path) {
   try {
     TTarget target = ResolveLinks(path);
     CheckWritable(target);
-    if (!target.exists && ::faccessat(AT_FDCWD, FolderOf(target.path).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-      FailCreate(errno);
+    if (!target.exists && !MayCreateIn(FolderOf(target.path))) FailCreate(errno);
     return target;
   } catch (const EFileError& failure) {
     throw failure.Named(path);
