@@ -1494,6 +1494,53 @@ TEST(KeptCopies, AnOpeningTellsOfTheFilesOwnCopiesOnly) {
   }
 }
 
+// A FIFO under a name the layer examines (a copy's, a dead write's) is never
+// opened: a writer waiting on it would be released, as a device would be started.
+TEST(KeptCopies, AFifoUnderANameBesideTheFileIsNeverOpened) {
+  // True once `child` waits in its open of a FIFO for a reader.
+  const auto waitsForAReader = [](pid_t child) {
+    const std::string proc = "/proc/" + std::to_string(child);
+    for (int i = 0; i < 500; ++i) {
+      if (ReadRaw(proc + "/wchan") == "wait_for_partner" || ReadRaw(proc + "/syscall").rfind("257 ", 0) == 0)
+        return true;
+      ::usleep(10'000);
+    }
+    return false;
+  };
+  struct Row {
+    const char* name;
+    const char* fifo;
+    std::function<void(const std::string& file)> examine;
+  } rows[] = {
+      {"a copy's name, as an opening lists the copies", "unit1.pas.scrivora-copie",
+       [](const std::string& file) { EXPECT_EQ(LeftoverCopiesOf(file), std::vector<std::string>{}); }},
+      {"a dead write's name, as a save clears the leftovers", ".scrivora-Abc123",
+       [](const std::string& file) { WriteTextFileBytes(file, "new\r\n"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteRaw(dir / "unit1.pas", "old\r\n");
+    const std::string fifo = dir / row.fifo;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      ::open(fifo.c_str(), O_WRONLY);  // waits until a reader comes
+      ::_exit(0);
+    }
+    ASSERT_TRUE(waitsForAReader(writer));
+    row.examine(dir / "unit1.pas");
+    ::usleep(50'000);
+    int status = 0;
+    EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the FIFO was opened";
+    // Let it go: a reader of our own, then the writer ends.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ::waitpid(writer, &status, 0);
+    if (reader >= 0) ::close(reader);
+  }
+}
+
 // The user's own folder of copies, where a save keeps the old content of a file
 // in a folder the user may not write, is one no one else may enter, move or
 // replace: a link under its name (in /var/tmp anyone may plant one, leading the

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,10 +129,17 @@ int NumberInSeries(const std::string& stem, std::string_view suffix, const std::
 }
 
 TFileDescriptor OpenToTest(const std::string& name) {
+  // Only a regular file is opened: opening a FIFO releases a writer waiting on
+  // it, opening a device may start it.
+  struct stat named {};
+  if (::lstat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return TFileDescriptor();
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  const int fd = ::open(name.c_str(), O_RDONLY | kFlags);
-  if (fd >= 0 || errno != EACCES) return TFileDescriptor(fd);
-  return TFileDescriptor(::open(name.c_str(), O_WRONLY | kFlags));
+  TFileDescriptor file(::open(name.c_str(), O_RDONLY | kFlags));
+  if (!file.Valid() && errno == EACCES) file = TFileDescriptor(::open(name.c_str(), O_WRONLY | kFlags));
+  // Another file under the name since it was examined: not the one to test.
+  struct stat opened {};
+  if (file.Valid() && (::fstat(file.Get(), &opened) != 0 || !IsSameFile(opened, named))) return TFileDescriptor();
+  return file;
 }
 
 bool HeldByALiveWrite(int fd) {

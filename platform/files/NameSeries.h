@@ -54,9 +54,9 @@ int CopyNumber(const std::string& stem, const std::string& name);
 
 // True when the open file `fd` is write-locked by a live process (see above).
 bool HeldByALiveWrite(int fd);
-// Opens `name` to test its lock: without following a link or waiting on a
-// FIFO, for reading, or for writing where reading is refused. Invalid when it
-// can be opened neither way.
+// Opens `name` to test its lock: a regular file alone, never a link, a FIFO
+// or a device, for reading, or for writing where reading is refused. Invalid
+// when it is no regular file or can be opened neither way.
 TFileDescriptor OpenToTest(const std::string& name);
 
 // Removes from `folder` the new contents that dead writes of this user left
